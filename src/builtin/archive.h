@@ -1,0 +1,28 @@
+// The archive format with its builder and splitter, and the built-in file
+// commands.
+#pragma once
+#include <cstdio>
+#include <ctime>
+
+struct filename;
+
+extern int archive_type;
+extern int archive_full;
+extern int archive_links;
+extern int archive_names;
+extern int archive_options;
+
+void process_archive_opt();
+// words: the member paths, optionally "+" and option words; null-terminated.
+int build_archive(const char* archive, const char* const* words);
+int split_archive(const char* archive, filename** members);
+bool is_archive(const char* path);
+
+int cat_file(const char* path);
+int make_dir(const char* path);
+int move_file(const char* from, const char* to);
+int remove_file(const char* path);
+int touch_file(const char* path, const char* mode);
+int read_file(const char* to, const char* mode, long count, std::FILE* in);
+int write_file(const char* from, const char* mode, std::FILE* out);
+std::time_t file_time(const char* path);

@@ -1,0 +1,57 @@
+// File types, file records and the naming of every file the driver makes.
+#pragma once
+
+enum file_type {
+    C_SOURCE = 0,
+    PREPROC_C = 1,
+    INDEP_CAPSULE = 2,
+    DEP_CAPSULE = 3,
+    AS_SOURCE = 4,
+    BINARY_OBJ = 5,
+    EXECUTABLE = 6,
+    NOTATION_TEXT = 7,
+    PL_SOURCE = 8,
+    NUV_ARCHIVE = 9,
+    MIPS_G_FILE = 10,
+    MIPS_T_FILE = 11,
+    C_SPEC = 12,
+    ERROR_FILE = 13,
+    STARTUP_FILE = 14,
+    UNKNOWN_TYPE = 15,
+    COMPLEX_CAPSULE = 16,
+    COMPLEX_SPEC = 17,
+    PROGRAM_SPEC = 18,
+    INDEP_CAPSULE_PLUS = 19,
+    RAW_BINARY_OBJ = 20,
+    ALL_TYPES = 31
+};
+
+enum storage_kind { INPUT_FILE, INPUT_OPTION, OUTPUT_FILE, PRESERVED_FILE, TEMP_FILE };
+
+struct filename {
+    const char* name;
+    const char* base;
+    int uniq;
+    int type;
+    int storage;
+    bool final;
+    filename* aux;
+    filename* next;
+};
+
+extern int binary_obj_type;
+extern int uniq_no;
+extern int no_input_files;
+extern int option_next;  // boolean setting ON
+extern bool used_final_name;
+
+const char* find_basename(const char* path);
+const char* find_fullname(const char* path);
+const char* split_name(char* s);
+filename* new_filename();
+filename* add_filename(filename* a, filename* b);
+int find_type(int letter, int flag);
+const char* file_suffix(int type);
+filename* find_filename(const char* path, int type);
+int where(int type);
+filename* make_filename(filename* from, int type, int storage);

@@ -1,0 +1,9 @@
+// Environment files: the search path and the line reader.
+#pragma once
+
+extern const char* envpath;
+
+void read_env(const char* name);
+bool read_env_aux(const char* name);  // true when the environment was read
+void find_envpath();
+void show_envpath();

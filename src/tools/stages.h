@@ -1,0 +1,27 @@
+// The command line of every stage, per file and gathering.
+#pragma once
+
+struct filename;
+
+extern filename* uniq_tempfile;
+
+filename* do_move(filename* file, filename* target);
+filename* do_keep(filename* file);
+void producer_options();
+filename* do_produce(filename* input);
+filename* do_preproc(filename* input);
+filename* do_nuv_link(filename* input);
+filename* do_translate(filename* input);
+filename* do_assemble(filename* input);
+filename* do_notation(filename* input);
+filename* do_pl_nuv(filename* input);
+filename* do_pretty(filename* input);
+filename* do_cc(filename* input, int type);
+
+filename* uniq_filename(const char* name, int type, int storage, filename* input);
+filename* do_nuv_build(filename* input);
+filename* do_link(filename* input);
+filename* do_split_arch(filename* input);
+filename* do_build_arch(filename* input);
+filename* do_build_file(filename* input, int type);
+filename* do_link_specs(filename* input, int index);
