@@ -1,0 +1,186 @@
+// The run sequence: start-up, options, settling, the temporary directory,
+// the compilation graph, and the one clean-up path every way out goes through.
+#include "driver/main.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "driver/list.h"
+#include "driver/utility.h"
+#include "files/compile.h"
+#include "files/filename.h"
+#include "options/options.h"
+#include "settings/flags.h"
+#include "tools/execute.h"
+#include "tools/startup.h"
+
+char** environment = nullptr;
+char* buffer = nullptr;
+const char* tempdir = nullptr;
+bool made_tempdir = false;
+filename* input_files = nullptr;
+
+volatile std::sig_atomic_t caught_signal = 0;
+sigset_t wait_mask;
+sigset_t spawn_mask;
+
+namespace {
+
+constexpr int caught_signals[] = {SIGINT, SIGSEGV, SIGTERM, SIGFPE};
+
+// Set once the clean-up has begun: a signal then only marks the run failed.
+volatile std::sig_atomic_t cleaning_up = 0;
+volatile std::sig_atomic_t late_signal = 0;
+timespec run_start;
+
+// The only code that runs in signal context: it notes the signal, and the
+// main flow acts on it at its next safe point.
+void catcher(int sig) {
+    if (cleaning_up)
+        late_signal = 1;
+    else if (!caught_signal)
+        caught_signal = sig;
+}
+
+void child_ended(int) {}  // lets SIGCHLD end the wait for a child
+
+void install_handlers() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = catcher;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : caught_signals) {
+        sigaction(sig, &sa, nullptr);
+        sigaddset(&blocked, sig);
+    }
+    sa.sa_handler = child_ended;
+    sa.sa_flags = SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &sa, nullptr);
+    sigaddset(&blocked, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &blocked, &spawn_mask);
+    wait_mask = spawn_mask;
+    for (int sig : caught_signals) sigdelset(&wait_mask, sig);
+    sigdelset(&wait_mask, SIGCHLD);
+}
+
+void ignore_interrupts() { std::signal(SIGINT, SIG_IGN); }
+
+bool newer_than_run(const struct stat& st) {
+    return st.st_mtim.tv_sec > run_start.tv_sec ||
+           (st.st_mtim.tv_sec == run_start.tv_sec && st.st_mtim.tv_nsec >= run_start.tv_nsec);
+}
+
+// A core dump that a tool of this run left behind; anything else named core
+// belongs to the user.
+void remove_core() {
+    struct stat st;
+    if (lstat("core", &st) != 0 || !S_ISREG(st.st_mode) || !newer_than_run(st)) return;
+    if (unlink("core") == 0) error(WARNING, "Removed core");
+}
+
+// A tool still running when the run ends is stopped before its outputs and
+// the temporary directory are cleaned up, so that it cannot write into them
+// afterwards; a tool that ignores SIGTERM is not waited for long.
+void stop_child() {
+    pid_t pid = running_pid;
+    if (pid == -1) return;
+    kill_stray();
+    for (int tries = 0; tries < 200; ++tries) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+        timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
+void main_start(const char* name, char** envp) {
+    clock_gettime(CLOCK_REALTIME, &run_start);
+    environment = envp;
+    buffer = static_cast<char*>(xalloc(buffer_size));
+    const char* base = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/') base = p + 1;
+    progname = base;
+    install_handlers();
+    initialise_options();
+}
+
+void main_middle() {
+    tempdir = make_temp_name(temporary_dir, "wyc");
+    cmd_list(exec_mkdir);
+    cmd_string(tempdir);
+    execute(nullptr, nullptr);
+    if (last_return != 0) error(FATAL, "Can't create temporary directory");
+    made_tempdir = true;
+}
+
+void main_end() {
+    cleaning_up = 1;
+    ignore_interrupts();
+    stop_child();
+    remove_junk();
+    remove_startup();
+    if (made_tempdir) {
+        made_tempdir = false;
+        cmd_reset();
+        cmd_list(exec_remove);
+        cmd_string(tempdir);
+        execute(nullptr, nullptr);
+    }
+    kill_stray();
+    if (late_signal) exit_status = 1;
+    std::exit(exit_status);
+}
+
+void handler(int sig) {
+    caught_signal = 0;
+    ignore_interrupts();
+    if (verbose) comment(1, "\n");
+    if (sig != SIGINT) {
+        error(SERIOUS, "Caught signal %d in %s", sig, last_command ? last_command : "unknown");
+        if (!flag_keep_err) remove_core();
+    }
+    exit_status = 1;
+    main_end();
+}
+
+void poll_signals() {
+    if (cleaning_up) return;
+    sigset_t old;
+    sigprocmask(SIG_SETMASK, &wait_mask, &old);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (caught_signal) handler(caught_signal);
+}
+
+void print_version() {
+    error(INFO, "%s%s, %s, Machine: %s", "Version: 4.0", checker ? " (checker)" : "",
+          "Revision: 1.9", machine_name);
+    flag_no_files = 1;
+}
+
+int wyc_main(int argc, char** argv, char** envp) {
+    main_start(argc > 0 && argv[0] ? argv[0] : "wyc", envp);
+
+    const char* opts = std::getenv("WYCOPTS");
+    list* words = opts ? make_list(opts) : nullptr;
+    for (int i = argc - 1; i >= 1; --i) words = insert_item(argv[i], words);
+    process_options(words, main_optmap);
+    update_options();
+    free_list(words);
+    poll_signals();
+
+    if (!input_files) {
+        if (flag_no_files) main_end();
+        error(FATAL, "No input files specified");
+    }
+    main_middle();
+    filename* left = apply_all(input_files);
+    for (filename* p = left; p; p = p->next)
+        if (p->storage == INPUT_FILE) error(WARNING, "Input file %s not processed", p->name);
+    main_end();
+}

@@ -1,0 +1,301 @@
+// The driver's settings with their compiled-in defaults, and the stop and
+// keep control that settles them once all options are read.
+#include "settings/flags.h"
+
+#include "builtin/archive.h"
+#include "driver/list.h"
+#include "driver/utility.h"
+#include "files/filename.h"
+#include "settings/environ.h"
+#include "settings/wycdir.h"
+#include "tools/startup.h"
+
+const char* machine_name = "lin_i386";
+const char* api_info = "ANSI (X3.159)";
+const char* environ_dir = "%s/lin_i386/env";
+const char* temporary_dir = "/tmp";
+const char* version_flag = "";
+const char* final_name = nullptr;
+const char* workdir = nullptr;
+const char* name_h_file = "wyc_startup.h";
+const char* name_e_file = "wyc_endup.h";
+const char* name_p_file = "wyc_tokdef.p";
+const char* name_j_file = "a.j";
+const char* name_k_file = "a.k";
+const char* tokdef_output = nullptr;
+
+int checker = 0, dry_run = 0, link_specs = 1, make_up_names = 0, show_api = 0, show_errors = 0;
+int taciturn = 0, tidy_up = 0, time_commands = 0, verbose = 0, warnings = 1;
+int make_archive = 0, make_complex = 0, make_preproc = 0, make_pretty = 0;
+int use_assembler = 1, use_mips_assembler = 0, use_alpha_assembler = 0;
+int use_hp_linker = 0, use_sparc_cc = 0, use_system_cc = 0;
+int allow_notation = 0, allow_pl_nuv = 0, allow_specs = 0;
+int flag_diag = 0, flag_keep_err = 0, flag_incl = 0, flag_merge_all = 0, flag_nepc = 0;
+int flag_not_ansi = 0, flag_no_files = 0, flag_prof = 0, flag_startup = 1;
+int flag_nuvc_vers = 0, flag_wsl = 0;
+int keep_all = 0, keep_ofiles = 1;
+
+// Indexed by file type: 2 marks the types that are always kept or final.
+//                                  c  i  j  t  s  o  x  p  P  A  G  T  k  e  h  ?  16 17 18 19 20
+unsigned char keeps[table_size]     = {0, 0, 0, 0, 0, 0, 2, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+unsigned char keeps_aux[table_size] = {};
+unsigned char stops[table_size]     = {0, 2, 0, 0, 0, 0, 2, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Compiled-in list defaults: static nodes, as the status dump shows them.
+#define ONE(name, a) \
+    static list name##_0[] = {{a, nullptr}}; \
+    list* name = name##_0;
+#define TWO(name, a, b) \
+    static list name##_0[] = {{a, &name##_0[1]}, {b, nullptr}}; \
+    list* name = name##_0;
+#define NONE(name) list* name = nullptr;
+
+ONE(exec_produce, "%s/lin_i386/bin/nuvc")
+ONE(exec_preproc, "%s/lin_i386/bin/nuvcpp")
+ONE(exec_nuv_link, "%s/lin_i386/bin/nld")
+ONE(exec_translate, "%s/lin_i386/bin/xlat386")
+ONE(exec_assemble, "/usr/bin/as")
+TWO(exec_assemble_mips, "builtin/undef", "Mips_assembler")
+TWO(exec_link, "/usr/bin/ld", "-m486")
+TWO(exec_notation, "builtin/undef", "NUV_notation_compiler")
+TWO(exec_pl_nuv, "builtin/undef", "PL_NUV_compiler")
+ONE(exec_pretty, "%s/lin_i386/bin/nview")
+ONE(exec_spec_link, "%s/lin_i386/bin/spec_binder")
+ONE(exec_split_arch, "builtin/split_archive")
+ONE(exec_build_arch, "builtin/build_archive")
+ONE(exec_cat, "builtin/cat")
+ONE(exec_cc, "/usr/bin/cc")
+ONE(exec_mkdir, "builtin/mkdir")
+ONE(exec_move, "builtin/move")
+ONE(exec_remove, "builtin/remove")
+ONE(exec_touch, "builtin/touch")
+ONE(exec_zel, "%s/lin_i386/bin/zel_o")
+ONE(std_prod_incldirs, "-I%s/nuv/include/include/ansi.api")
+TWO(std_prod_startdirs, "-I%s/nuv/include/startup/Modes", "-I%s/nuv/include/startup/Bounds.ansi")
+ONE(std_prod_startup, "-f%s/nuv/include/startup/Modes/Xc")
+ONE(std_prod_portfile, "%s/nuv/include/startup/Bounds.ansi/default.pf")
+ONE(std_nuv_link_libdirs, "-L%s/lin_i386/lib")
+ONE(std_nuv_link_libs, "-lansi")
+ONE(std_link_crt0, "/usr/lib/crt0.o")
+NONE(std_link_crt1)
+NONE(std_link_crtn)
+NONE(std_link_libdirs)
+NONE(std_link_libs)
+ONE(std_link_c_libs, "-lc")
+NONE(usr_prod_incldirs)
+NONE(usr_prod_startup)
+NONE(usr_prod_foptions)
+NONE(usr_prod_eoptions)
+NONE(usr_nuv_link_libdirs)
+NONE(usr_nuv_link_libs)
+NONE(usr_link_libdirs)
+NONE(usr_link_libs)
+NONE(opt_produce)
+NONE(opt_preproc)
+NONE(opt_nuv_link)
+NONE(opt_translate)
+NONE(opt_assemble)
+NONE(opt_assemble_mips)
+NONE(opt_link)
+NONE(opt_notation)
+NONE(opt_pl_nuv)
+NONE(opt_pretty)
+NONE(opt_spec_link)
+ONE(opt_archive, "-Yunix95")
+NONE(opt_joiner)
+NONE(opt_cc)
+ONE(opt_zel, "%s/nuv/include/startup/Zel/zel_db")
+NONE(opt_startup)
+NONE(opt_endup)
+NONE(opt_unknown)
+
+#undef ONE
+#undef TWO
+#undef NONE
+
+int last_stop = UNKNOWN_TYPE;
+int done_preproc = 0, done_diag = 0, done_prof = 0, done_time = 0;
+
+namespace {
+
+void set_all_types(int mode) {
+    unsigned char startup_kept = keeps[STARTUP_FILE];
+    switch (mode) {
+    case STOP_AND_KEEP:
+    case STOP_ONLY:
+        error(WARNING, "Illegal stop option");
+        break;
+    case KEEP_TYPE:
+        for (unsigned char& k : keeps)
+            if (k == 0) k = 1;
+        keep_all = 1;
+        break;
+    case DONT_KEEP_TYPE:
+        for (unsigned char& k : keeps)
+            if (k == 1) k = 0;
+        keep_all = 0;
+        keep_ofiles = 0;
+        break;
+    }
+    keeps[STARTUP_FILE] = startup_kept;
+}
+
+bool stops_together(int a, int b) {
+    return (a == INDEP_CAPSULE && b == C_SPEC) || (a == C_SPEC && b == INDEP_CAPSULE);
+}
+
+// Settles the modes that cannot work with the system compiler or the checker.
+void restrict_modes(const char* mode) {
+    if (make_archive) {
+        error(WARNING, "Can't build NUV archive in %s mode", mode);
+        stops[INDEP_CAPSULE] = 1;
+        make_archive = 0;
+    }
+    if (make_complex) {
+        error(WARNING, "Can't build NUV complex in %s mode", mode);
+        make_complex = 0;
+    }
+    if (make_pretty) {
+        error(WARNING, "Can't pretty print NUV in %s mode", mode);
+        stops[INDEP_CAPSULE] = 1;
+        make_pretty = 0;
+    }
+    allow_notation = 0;
+    allow_pl_nuv = 0;
+}
+
+void read_mode_env(bool wanted, int& done, const char* name) {
+    if (wanted && !done) {
+        read_env(name);
+        done = 1;
+    }
+}
+
+bool keep_specs_with_objects() {
+    if (checker && !use_system_cc) {
+        if (keeps_aux[BINARY_OBJ]) return true;
+        return stops[BINARY_OBJ] && !stops[AS_SOURCE] && keeps[BINARY_OBJ];
+    }
+    return keeps[BINARY_OBJ] != 0;
+}
+
+}  // namespace
+
+void set_stage(int t, int mode) {
+    if (t == ALL_TYPES) {
+        set_all_types(mode);
+        return;
+    }
+    if (t < 0 || t >= table_size) return;  // an unknown letter: already reported
+    switch (mode) {
+    case KEEP_TYPE:
+        if (keeps[t] == 0) keeps[t] = 1;
+        keeps_aux[t] = 1;
+        if (t == BINARY_OBJ) keep_ofiles = 1;
+        break;
+    case DONT_KEEP_TYPE:
+        if (keeps[t] == 1) keeps[t] = 0;
+        keeps_aux[t] = 2;
+        if (t == BINARY_OBJ) keep_ofiles = 0;
+        break;
+    case STOP_AND_KEEP:
+    case STOP_ONLY:
+        if (stops[t] == 0) stops[t] = 1;
+        if (mode == STOP_AND_KEEP && keeps[t] == 0) keeps[t] = 1;
+        if (last_stop != UNKNOWN_TYPE && last_stop != t && !stops_together(last_stop, t))
+            error(WARNING, "More than one stop option given");
+        last_stop = t;
+        break;
+    }
+}
+
+void initialise_options() {
+    wycdir_defs();
+    find_envpath();
+    // Adding a text appends it to the same list: replay only what was there.
+    int n = 0;
+    for (list* p = opt_startup; p; p = p->next) ++n;
+    list* p = opt_startup;
+    for (int i = 0; i < n; ++i, p = p->next) add_to_startup(p->item);
+    n = 0;
+    for (list* q = opt_endup; q; q = q->next) ++n;
+    p = opt_endup;
+    for (int i = 0; i < n; ++i, p = p->next) add_to_endup(p->item);
+    if (checker) allow_specs = 1;
+}
+
+void update_options() {
+    process_archive_opt();
+
+    const char* mode = nullptr;
+    if (use_system_cc) {
+        error(WARNING, "Using the system C compiler");
+        mode = "cc";
+    } else if (checker) {
+        mode = "checker";
+    }
+    if (mode) restrict_modes(mode);
+
+    if (make_archive) set_stage(NUV_ARCHIVE, STOP_AND_KEEP);
+    if (make_preproc) set_stage(PREPROC_C, STOP_ONLY);
+    if (make_pretty) set_stage(NOTATION_TEXT, STOP_AND_KEEP);
+
+    read_mode_env(make_preproc && keeps[PREPROC_C], done_preproc, "wyc_pp");
+    read_mode_env(flag_diag, done_diag, "wyc_diag");
+    read_mode_env(flag_prof, done_prof, "wyc_prof");
+    read_mode_env(time_commands, done_time, "wyc_time");
+
+    if (show_api) {
+        error(INFO, "API is %s", api_info);
+        show_api = 0;
+    }
+
+    if (stops[C_SPEC]) stops[INDEP_CAPSULE] = 1;
+    if (stops[INDEP_CAPSULE]) {
+        stops[COMPLEX_CAPSULE] = stops[DEP_CAPSULE] = stops[AS_SOURCE] = stops[BINARY_OBJ] = 1;
+    } else if (stops[DEP_CAPSULE]) {
+        stops[AS_SOURCE] = stops[BINARY_OBJ] = 1;
+    } else if (stops[AS_SOURCE] || stops[MIPS_G_FILE] || stops[MIPS_T_FILE]) {
+        stops[BINARY_OBJ] = 1;
+    }
+
+    if (make_complex) {
+        if (keeps[INDEP_CAPSULE]) {
+            // The capsules merged into the complex stay only when all is kept.
+            keeps[INDEP_CAPSULE] = static_cast<unsigned char>(keep_all);
+            keeps[COMPLEX_CAPSULE] = 1;
+        }
+        if (stops[INDEP_CAPSULE]) keeps[COMPLEX_SPEC] = 1;
+    }
+
+    if (keeps[C_SPEC]) {
+        if (make_complex) {
+            keeps[C_SPEC] = static_cast<unsigned char>(keep_all);
+            keeps[COMPLEX_SPEC] = 1;
+        }
+    } else if (keeps_aux[C_SPEC] == 2) {
+        keeps[COMPLEX_SPEC] = 0;
+        keeps[PROGRAM_SPEC] = 0;
+    }
+
+    if (keep_ofiles && no_input_files > 1) keeps[BINARY_OBJ] = 1;
+    if (keeps_aux[BINARY_OBJ] == 1) keeps[RAW_BINARY_OBJ] = 1;
+
+    if (link_specs && keep_specs_with_objects()) {
+        if (make_complex)
+            keeps[COMPLEX_SPEC] = 1;
+        else
+            keeps[C_SPEC] = 1;
+        keeps[RAW_BINARY_OBJ] = 1;
+    }
+
+    if (checker) {
+        if (allow_specs == 0) allow_specs = 1;
+        if (!use_system_cc) stops[PROGRAM_SPEC] = 1;
+    }
+
+    close_startup();
+    find_envpath();
+}
+
+void set_machine() {}
