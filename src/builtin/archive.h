@@ -5,6 +5,7 @@
 #include <ctime>
 
 struct filename;
+struct list;
 
 extern int archive_type;
 extern int archive_full;
@@ -17,6 +18,11 @@ void process_archive_opt();
 int build_archive(const char* archive, const char* const* words);
 int split_archive(const char* archive, filename** members);
 bool is_archive(const char* path);
+// The reading half of split_archive, on an archive already open (named
+// `archive` in messages): extracts the members and gives back their records
+// and the recorded option words, uninterpreted. Members written to a
+// temporary stand-in keep their final record in `aux`. Returns 0 or 1.
+int read_archive(const char* archive, std::FILE* in, filename** members, list** options);
 
 int cat_file(const char* path);
 int make_dir(const char* path);

@@ -1,7 +1,137 @@
-// STUB: to be replaced.
+// Environment files: found on a search path, read line by line, each setting
+// line turned into one option word for the environment option table.
 #include "settings/environ.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+#include "driver/list.h"
+#include "driver/main.h"
+#include "driver/utility.h"
+#include "options/options.h"
+#include "settings/flags.h"
+#include "settings/wycdir.h"
+
 const char* envpath = ".";
-void read_env(const char*) {}
-bool read_env_aux(const char*) { return false; }
-void find_envpath() {}
-void show_envpath() {}
+
+namespace {
+
+// An environment can name another through "+FLAG"; one that names itself
+// would otherwise recurse until the stack is gone.
+constexpr int max_env_depth = 50;
+int env_depth = 0;
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+// A directory opens for reading on Linux but reads nothing: not an environment.
+file_ptr open_env(const std::string& path) {
+    file_ptr f(std::fopen(path.c_str(), "r"));
+    struct stat st;
+    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode))) f.reset();
+    return f;
+}
+
+file_ptr find_env(const char* name) {
+    if (name[0] == '/') return open_env(name);
+    for (const char* entry = envpath;;) {
+        const char* end = std::strchr(entry, ':');
+        std::size_t len = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
+        std::string path(entry, len);
+        path += '/';
+        path += name;
+        if (file_ptr f = open_env(path)) return f;
+        if (!end) return nullptr;
+        entry = end + 1;
+    }
+}
+
+bool is_key_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(char c) { return c == '\n' || c == '\0'; }
+
+// The value of a setting line, from just after the key's terminator. Warns
+// about a missing or unclosed quote and about text after the closing one.
+// A backslash escapes any character but the end of the line.
+std::string read_value(const char* p, const std::string& option) {
+    std::string value;
+    while (is_blank(*p)) ++p;
+    if (*p != '"') {
+        error(WARNING, "Illegal environmental value for %s", option.c_str());
+        if (is_line_end(*p)) return value;
+    }
+    for (++p; *p != '"'; ++p) {
+        if (*p == '\\') ++p;
+        if (is_line_end(*p)) {
+            error(WARNING, "Illegal environmental value for %s", option.c_str());
+            return value;
+        }
+        value += *p;
+    }
+    for (++p; is_blank(*p); ++p) {
+    }
+    if (*p != '\n') error(WARNING, "Illegal environmental value for %s", option.c_str());
+    return value;
+}
+
+// One setting line: "<lead><KEY> <value>", with the base directory put in.
+void read_setting(const char* line) {
+    std::string option(1, line[0]);
+    const char* p = line + 1;
+    while (is_key_char(*p)) option += *p++;
+    if (!is_blank(*p)) error(WARNING, "Illegal environmental variable, %s", option.c_str());
+    std::string value;
+    if (is_line_end(*p))
+        error(WARNING, "Illegal environmental value for %s", option.c_str());
+    else
+        value = read_value(p + 1, option);
+    option += ' ';
+    option += value;
+    list* words = add_item(nullptr, wycdir_override(option.c_str()));
+    process_options(words, environ_optmap);
+    free_list(words);
+}
+
+}  // namespace
+
+bool read_env_aux(const char* name) {
+    if (!name || !name[0]) return false;
+    file_ptr f = find_env(name);
+    if (!f) return false;
+    if (env_depth == max_env_depth) {
+        error(SERIOUS, "Environments nested too deeply, %s", name);
+        return true;
+    }
+    ++env_depth;
+    // Lines are read in pieces of at most buffer_size - 1 characters; the
+    // piece after a cut is a line of its own.
+    char line[buffer_size];
+    while (std::fgets(line, sizeof line, f.get())) {
+        if (line[0] && std::strchr("+><?", line[0])) read_setting(line);
+    }
+    --env_depth;
+    return true;
+}
+
+void read_env(const char* name) {
+    if (!read_env_aux(name)) error(WARNING, "Can't find environment, %s", name ? name : "");
+}
+
+void find_envpath() {
+    std::string path;
+    if (const char* env = std::getenv("WYCENV")) (path = env) += ':';
+    path += environ_dir ? environ_dir : "";
+    path += ":.";
+    if (path != envpath) envpath = string_copy(path.c_str());
+}
+
+void show_envpath() {
+    find_envpath();
+    error(INFO, "Environment path is \"%s\"", envpath);
+}

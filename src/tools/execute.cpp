@@ -1,8 +1,29 @@
-// STUB: to be replaced.
+// The command vector and the running of commands: a child process started
+// by path, or a built-in command performed by the driver itself.
 #include "tools/execute.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+#include "builtin/archive.h"
+#include "driver/list.h"
+#include "driver/main.h"
+#include "driver/utility.h"
+#include "files/filename.h"
+#include "settings/flags.h"
+
 const char** command = nullptr;
 int command_size = 0;
 int cmd_no = 0;
+
 const char* last_command = nullptr;
 int last_return = 0;
 pid_t running_pid = -1;
@@ -11,12 +32,254 @@ int delay_signal_handling = 0;
 const char* last_signaled_cmd = nullptr;
 int last_signal = 0;
 bool exec_error = false;
-void cmd_string(const char*) {}
-void cmd_filename(filename*) {}
-void cmd_list(list*) {}
-void cmd_delay_signal_handling() {}
-void cmd_reset() {}
-filename* execute(filename*, filename* output) { return output; }
-void print_cmd(std::string&) {}
-void remove_junk() {}
-void kill_stray() {}
+
+namespace {
+
+constexpr std::string_view builtin_prefix = "builtin/";
+
+void store(const char* s) {
+    if (cmd_no >= command_size) {
+        command_size += 1000;
+        command = static_cast<const char**>(
+            xrealloc(command, static_cast<std::size_t>(command_size) * sizeof *command));
+    }
+    command[cmd_no] = s;
+}
+
+// The names of the files named on the command line, which nothing the driver
+// removes may ever be. Kept apart from input_files itself, whose chain the
+// passes of the compilation graph relink as they go; a name once seen stays.
+bool is_named_input(const char* name) {
+    static std::unordered_set<std::string_view> names;
+    static const filename* seen_head = nullptr;
+    static int seen_count = -1;
+    if (input_files != seen_head) {
+        names.clear();
+        seen_head = input_files;
+        seen_count = -1;
+    }
+    if (seen_count != no_input_files) {
+        for (const filename* p = input_files; p; p = p->next)
+            if (p->storage == INPUT_FILE) names.insert(p->name);
+        seen_count = no_input_files;
+    }
+    return names.count(name) != 0;
+}
+
+// Removes a file the driver made: only a regular file (never a directory, a
+// device such as -o /dev/null, or what a link points to), never a named input.
+void remove_made_file(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || is_named_input(name)) return;
+    unlink(name);
+}
+
+void tidy_inputs(filename* input) {
+    for (filename* p = input; p; p = p->next)
+        if (p->storage == TEMP_FILE && p->type != BINARY_OBJ) remove_made_file(p->name);
+}
+
+struct builtin_entry {
+    std::string_view name;
+    int needs;  // arguments that must be present
+};
+
+constexpr builtin_entry builtins[] = {
+    {"build_archive", 1}, {"cat", 1},    {"mkdir", 1}, {"move", 2},
+    {"remove", 1},        {"split_archive", 1}, {"touch", 1}, {"undef", 1},
+};
+
+// Runs the built-in named after "builtin/". The arguments are copied out of
+// the command vector first: a built-in may assemble commands of its own.
+int run_builtin(std::string_view name, filename** output) {
+    const builtin_entry* entry = nullptr;
+    for (const builtin_entry& b : builtins)
+        if (b.name == name) entry = &b;
+    if (!entry) {
+        error(SERIOUS, "Built-in %.*s command not implemented", static_cast<int>(name.size()),
+              name.data());
+        return 1;
+    }
+    std::vector<const char*> args;
+    for (const char** p = command + 1; *p; ++p) args.push_back(*p);
+    if (static_cast<int>(args.size()) < entry->needs) {
+        error(SERIOUS, "Built-in %s command given too few arguments", entry->name.data());
+        return 1;
+    }
+    const char* first = args[0];
+    const char* second = args.size() > 1 ? args[1] : nullptr;
+    args.push_back(nullptr);
+    if (name == "build_archive") return build_archive(first, args.data() + 1);
+    if (name == "cat") return cat_file(first);
+    if (name == "mkdir") return make_dir(first);
+    if (name == "move") return move_file(first, second);
+    if (name == "remove") return remove_file(first);
+    if (name == "split_archive") return split_archive(first, output);
+    if (name == "touch") return touch_file(first, second);
+    if (dry_run) {
+        error(WARNING, "The tool %s is not available", first);
+        return 0;
+    }
+    error(INTERNAL, "The tool %s is not available", first);
+    return 1;
+}
+
+// Starts the command as a child with the signal state the driver's own
+// blocking must not leak into; 0 and the child's id, or the spawn error.
+int spawn(pid_t& pid) {
+    static char* no_environment[] = {nullptr};
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGSEGV, SIGTERM, SIGFPE, SIGCHLD}) sigaddset(&defaults, sig);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attr, &spawn_mask);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    int rc = posix_spawn(&pid, command[0], nullptr, &attr, const_cast<char* const*>(command),
+                         environment ? environment : no_environment);
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
+// Waits for the child, taking a signal sent to the driver meanwhile: the
+// caught signals and SIGCHLD are blocked except inside sigsuspend, so none
+// can slip in between the check and the wait.
+bool wait_for(pid_t pid, int& status) {
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) return false;
+        if (caught_signal) handler(caught_signal);
+        sigsuspend(&wait_mask);
+    }
+}
+
+int decode(int status, const char* cmd) {
+    if (WIFEXITED(status)) {
+        if (last_signal) {
+            last_command = last_signaled_cmd;
+            handler(last_signal);
+        }
+        return WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) {
+        if (delay_signal_handling && !last_signal) {
+            last_signaled_cmd = string_copy(cmd);
+            last_signal = WTERMSIG(status);
+        } else {
+            handler(WTERMSIG(status));
+        }
+    }
+    return 1;
+}
+
+int run_external(const char* cmd) {
+    pid_t pid = -1;
+    int rc = spawn(pid);
+    if (rc == EAGAIN) {
+        error(SERIOUS, "Can't fork process");
+        return 1;
+    }
+    if (rc != 0) {
+        report(FATAL, "Can't execute %s", cmd);
+        return 1;
+    }
+    running_pid = pid;
+    int status = 0;
+    bool waited = wait_for(pid, status);
+    running_pid = -1;
+    if (!waited) {
+        error(INTERNAL, "Can't wait for %s", cmd);
+        return 1;
+    }
+    return decode(status, cmd);
+}
+
+int run(filename** output) {
+    const char* cmd = command[0];
+    if (std::strncmp(cmd, builtin_prefix.data(), builtin_prefix.size()) == 0)
+        return run_builtin(cmd + builtin_prefix.size(), output);
+    if (dry_run) return 0;
+    return run_external(cmd);
+}
+
+}  // namespace
+
+void cmd_string(const char* s) {
+    store(s);
+    if (!s)
+        cmd_no = 0;
+    else if (*s)
+        ++cmd_no;
+}
+
+void cmd_filename(filename* files) {
+    for (filename* p = files; p; p = p->next) cmd_string(p->name);
+}
+
+void cmd_list(list* words) {
+    for (list* p = words; p; p = p->next) cmd_string(p->item);
+}
+
+void cmd_delay_signal_handling() { delay_signal_handling = 1; }
+
+void cmd_reset() { cmd_no = 0; }
+
+void print_cmd(std::string& text) {
+    for (const char** p = command; p && *p; ++p) {
+        text += ' ';
+        text += *p;
+    }
+}
+
+filename* execute(filename* input, filename* output) {
+    cmd_string(nullptr);
+    const char* cmd = command[0];
+    if (!cmd) {
+        error(INTERNAL, "Empty command");
+        return nullptr;
+    }
+    last_command = cmd;
+    last_return = 0;
+    junk = output;
+    if (taciturn)
+        for (filename* p = input; p; p = p->next)
+            if (p->storage == INPUT_FILE) comment(1, "%s:\n", p->name);
+    std::string text;
+    if (verbose) {
+        print_cmd(text);
+        comment(1, "%s\n", text.c_str() + 1);
+    }
+    int result = run(&output);
+    delay_signal_handling = 0;
+    last_return = result;
+    if (tidy_up) tidy_inputs(input);
+    if (result == 0) {
+        junk = nullptr;
+        poll_signals();
+        return output;
+    }
+    exec_error = true;
+    exit_status = 1;
+    if (show_errors) {
+        if (text.empty()) print_cmd(text);
+        error(INFO, "Error in \"%s\"", text.c_str() + 1);
+    }
+    remove_junk();
+    poll_signals();
+    return nullptr;
+}
+
+void remove_junk() {
+    if (!dry_run && !flag_keep_err)
+        for (filename* p = junk; p; p = p->next)
+            if (p->storage == OUTPUT_FILE) remove_made_file(p->name);
+    junk = nullptr;
+}
+
+void kill_stray() {
+    if (running_pid == -1) return;
+    kill(running_pid, SIGTERM);
+    running_pid = -1;
+}

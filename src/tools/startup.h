@@ -13,3 +13,11 @@ void add_to_tokdef(const char* text);
 void close_startup();
 void remove_startup();
 void add_pragma(const char* option);
+
+// One compilation-mode option and the start-up text it writes; the table
+// ends with an entry whose option is null.
+struct pragma_entry {
+    const char* option;
+    const char* text;
+};
+extern const pragma_entry pragma_map[];

@@ -1,0 +1,55 @@
+# End-to-end tests: each .test file runs the built driver against a test
+# installation whose tools are all the recording stand-in.
+import os
+import shutil
+
+import lit.formats
+
+config.name = 'wyc'
+config.test_format = lit.formats.ShTest(execute_external=True)
+config.suffixes = ['.test']
+config.excludes = ['Inputs']
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = config.wyc_e2e_binary
+
+# Nothing of the caller's environment that steers the driver or the stand-in
+# may leak into a test.
+for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR',
+            'WYC_STANDIN_LOG', 'WYC_STANDIN_FAIL', 'WYC_STANDIN_SIGNAL',
+            'WYC_STANDIN_SLEEP', 'WYC_STANDIN_ERRTEXT'):
+    config.environment.pop(var, None)
+
+
+def make_wycdir(root, standin):
+    """A fresh installation: every tool a link to the stand-in, an empty env dir."""
+    shutil.rmtree(root, ignore_errors=True)
+    tools = {
+        'lin_i386/bin': ('nuvc', 'nuvcpp', 'nld', 'xlat386', 'nview',
+                         'spec_binder', 'zel_o'),
+        'bin': ('as', 'ld', 'cc', 'nnc', 'pl_nuv'),
+    }
+    for sub, names in tools.items():
+        os.makedirs(os.path.join(root, sub))
+        for name in names:
+            os.symlink(standin, os.path.join(root, sub, name))
+    os.makedirs(os.path.join(root, 'lin_i386', 'env'))
+
+
+wycdir = os.path.join(config.wyc_e2e_binary, 'wycdir')
+make_wycdir(wycdir, config.standin)
+
+tools = ' '.join('-E%s:%s/bin/%s' % (code, wycdir, name)
+                 for code, name in (('a', 'as'), ('l', 'ld'), ('C', 'cc'),
+                                    ('T', 'nnc'), ('P', 'pl_nuv')))
+
+# The tool names first, so they never touch the paths substituted below; "not"
+# only where a command starts, so that the word in a message is left alone.
+config.substitutions.append((r'(?<![\w/.-])FileCheck\b', config.filecheck))
+config.substitutions.append((r'(^|[|&;(]\s*|%dbg\([^)]*\)\s*)not(?=\s)', r'\g<1>' + config.not_tool))
+# Longer names before their prefixes: %wyc would swallow the start of %wycdir.
+config.substitutions.append(('%wycbin', config.wyc))
+config.substitutions.append(('%wycdir', wycdir))
+config.substitutions.append(('%wyc', 'env WYCDIR=%s %s' % (wycdir, config.wyc)))
+config.substitutions.append(('%standin', config.standin))
+config.substitutions.append(('%tools', tools))
+config.substitutions.append(('%python', config.python))

@@ -1,0 +1,324 @@
+// The recording stand-in for every tool the driver starts.
+//
+// One binary plays every role; the role is the last component of argv[0].
+// It records its command line, writes the files that command line names as
+// outputs, and can be told to fail, die of a signal or hang, so that the
+// driver's handling of each case can be tested without a real tool chain.
+//
+//   WYC_STANDIN_LOG      file to which one line per run is appended
+//   WYC_STANDIN_FAIL     SELECTOR=CODE,...    exit CODE after writing outputs
+//   WYC_STANDIN_SIGNAL   SELECTOR=SIGNO,...   die of SIGNO after writing outputs
+//   WYC_STANDIN_SLEEP    SELECTOR=SECONDS,... sleep after logging
+//   WYC_STANDIN_ERRTEXT  text that nuvc, nuvcpp and spec_binder put in their
+//                        "-r" error file (otherwise it is left empty)
+//
+// A SELECTOR is a role, or role:text, which matches only when some argument
+// contains text.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct output {
+    std::string path;
+    bool error_file; // a "-r" file: empty unless WYC_STANDIN_ERRTEXT is set
+};
+
+std::string_view role;
+std::vector<std::string_view> args; // argv[1..]
+int log_fd = -1;
+std::string terminated_line; // prepared in advance: the SIGTERM handler only writes
+
+bool write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+[[noreturn]] void die(const std::string &message)
+{
+    std::string line = std::string(role) + ": " + message + "\n";
+    write_all(2, line);
+    _exit(1);
+}
+
+bool positional(size_t i)
+{
+    return !args[i].starts_with("-") && !(i > 0 && args[i - 1] == "-o");
+}
+
+std::vector<std::string_view> positionals()
+{
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < args.size(); i++)
+        if (positional(i))
+            words.push_back(args[i]);
+    return words;
+}
+
+// Does SELECTOR (a role, or role:text) pick this run?
+bool selected(std::string_view selector)
+{
+    size_t colon = selector.find(':');
+    if (selector.substr(0, colon) != role)
+        return false;
+    if (colon == std::string_view::npos)
+        return true;
+    std::string_view text = selector.substr(colon + 1);
+    for (std::string_view a : args)
+        if (a.find(text) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// The VALUE of the first entry of the fault list in variable VAR that picks
+// this run, or null.
+const char *fault(const char *var)
+{
+    static std::string value;
+    const char *list = std::getenv(var);
+    if (list == nullptr)
+        return nullptr;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string_view entry = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        size_t eq = entry.rfind('=');
+        if (eq != std::string_view::npos && selected(entry.substr(0, eq))) {
+            value = entry.substr(eq + 1);
+            return value.c_str();
+        }
+    }
+    return nullptr;
+}
+
+long number(const char *text, const char *var)
+{
+    char *end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0')
+        die(std::string("bad value \"") + text + "\" in " + var);
+    return n;
+}
+
+void record(char **argv)
+{
+    const char *path = std::getenv("WYC_STANDIN_LOG");
+    if (path == nullptr || *path == '\0')
+        return;
+    log_fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (log_fd < 0)
+        die(std::string("cannot open log ") + path + ": " + std::strerror(errno));
+    std::string line = argv[0];
+    for (std::string_view a : args)
+        line.append(" ").append(a);
+    line += '\n';
+    // One write to an O_APPEND descriptor: lines of concurrent runs never mix.
+    if (!write_all(log_fd, line))
+        die(std::string("cannot write log ") + path);
+}
+
+extern "C" void on_term(int)
+{
+    if (log_fd >= 0)
+        (void)!write(log_fd, terminated_line.data(), terminated_line.size());
+    _exit(143);
+}
+
+double seconds_of(const char *value)
+{
+    char *end = nullptr;
+    double seconds = std::strtod(value, &end);
+    if (end == value || *end != '\0' || !(seconds >= 0 && seconds < 1e6))
+        die(std::string("bad value \"") + value + "\" in WYC_STANDIN_SLEEP");
+    return seconds;
+}
+
+// Armed before the run is logged, so that a test which waits for the log line
+// and then sends SIGTERM always finds the handler in place.
+void arm_sigterm()
+{
+    terminated_line = std::string(role) + ": terminated\n";
+    struct sigaction sa {};
+    sa.sa_handler = on_term;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &term, nullptr); // a blocked mask survives exec
+}
+
+void snooze(double seconds)
+{
+    auto whole = static_cast<time_t>(seconds);
+    timespec left{whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+// The files this role writes, read from its command line.
+std::vector<output> outputs()
+{
+    std::vector<output> out;
+    std::vector<std::string_view> pos = positionals();
+    auto add = [&](std::string_view p, bool err = false) { out.push_back({std::string(p), err}); };
+    auto prefixed = [&](std::string_view prefix, bool err) {
+        for (std::string_view a : args)
+            if (a.size() > prefix.size() && a.starts_with(prefix))
+                add(a.substr(prefix.size()), err);
+    };
+    if (role == "nuvc" || role == "nuvcpp" || role == "nview") {
+        if (pos.size() >= 2)
+            add(pos[1]);
+        if (role != "nview")
+            prefixed("-r", true);
+        if (role == "nuvc")
+            prefixed("-s", false);
+    } else if (role == "xlat386") {
+        for (size_t i = 1; i < pos.size(); i++)
+            add(pos[i]);
+    } else if (role == "spec_binder") {
+        prefixed("-r", true);
+        if (!pos.empty())
+            add(pos[0]);
+    } else if (role == "nnc" || role == "pl_nuv") {
+        if (!pos.empty())
+            add(pos.back());
+    } else if (role != "zel_o") {
+        for (size_t i = 0; i + 1 < args.size(); i++)
+            if (args[i] == "-o")
+                add(args[i + 1]);
+    }
+    return out;
+}
+
+// The roles whose outputs carry their input on, so content flows through a pipeline.
+bool passes_input_on()
+{
+    for (std::string_view r : {"nld", "xlat386", "as", "nview", "nnc", "pl_nuv"})
+        if (role == r)
+            return true;
+    return false;
+}
+
+// The whole content of PATH when it is a readable regular file, else empty.
+std::string slurp(std::string_view path)
+{
+    std::string text;
+    int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return text;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char chunk[8192];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0)
+            text.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+void write_file(const output &o, std::string_view text)
+{
+    int fd = open(o.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("cannot write " + o.path + ": " + std::strerror(errno));
+    bool ok = write_all(fd, text);
+    if (close(fd) != 0 || !ok)
+        die("cannot write " + o.path + ": " + std::strerror(errno));
+}
+
+void produce()
+{
+    std::string content(role);
+    for (std::string_view a : args)
+        content.append(" ").append(a);
+    content += '\n';
+
+    if (role == "zel_o") {
+        std::vector<std::string_view> pos = positionals();
+        if (!pos.empty())
+            write_all(2, slurp(pos[0]));
+        return;
+    }
+    if (role == "cc")
+        for (std::string_view a : args)
+            if (a == "-E")
+                write_all(1, content);
+
+    std::vector<output> out = outputs();
+    if (passes_input_on()) {
+        std::vector<std::string_view> pos = positionals();
+        bool only_output = pos.size() == 1 && (role == "nnc" || role == "pl_nuv");
+        if (!pos.empty() && !only_output)
+            content += slurp(pos.front()); // before any output is truncated
+    }
+    const char *errtext = std::getenv("WYC_STANDIN_ERRTEXT");
+    for (const output &o : out)
+        write_file(o, !o.error_file ? std::string_view(content)
+                      : errtext != nullptr ? std::string_view(errtext)
+                                           : std::string_view{});
+}
+
+[[noreturn]] void die_of_signal(int signo)
+{
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none); // no core file left in the test's directory
+    std::signal(signo, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signo);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signo);
+    _exit(128 + signo); // a signal whose default action is not to die
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 1 || argv[0] == nullptr)
+        return 2;
+    std::string_view name = argv[0];
+    size_t slash = name.rfind('/');
+    role = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    args.assign(argv + 1, argv + argc);
+
+    const char *nap = fault("WYC_STANDIN_SLEEP");
+    double seconds = nap != nullptr ? seconds_of(nap) : 0;
+    if (nap != nullptr)
+        arm_sigterm();
+    record(argv);
+    if (nap != nullptr)
+        snooze(seconds);
+    produce();
+    if (const char *signo = fault("WYC_STANDIN_SIGNAL"))
+        die_of_signal(static_cast<int>(number(signo, "WYC_STANDIN_SIGNAL")));
+    if (const char *code = fault("WYC_STANDIN_FAIL"))
+        return static_cast<int>(number(code, "WYC_STANDIN_FAIL"));
+    return 0;
+}
