@@ -151,12 +151,6 @@ filename* gather(filename* list, filename* (*stage)(filename*)) {
     return result.head;
 }
 
-// -o names one output; a named input must never be that output.
-void check_final_name() {
-    if (final_name && is_named_input(final_name))
-        error(FATAL, "Output file %s would overwrite an input file", final_name);
-}
-
 // After a failed link the objects made so far are saved in the work
 // directory, walking the list in its given order (saved in aux).
 filename* save_objects(filename* given, bool already_kept) {
@@ -192,8 +186,14 @@ filename* save_objects(filename* given, bool already_kept) {
 
 }  // namespace
 
+// -o names one output; a named input must never be that output.
+void check_output_name() {
+    if (final_name && is_named_input(final_name))
+        error(FATAL, "Output file %s would overwrite an input file", final_name);
+}
+
 filename* apply_all(filename* input) {
-    check_final_name();
+    check_output_name();
     note_named_inputs(input);
     if (allow_specs) binary_obj_type = RAW_BINARY_OBJ;
     if (make_preproc) return apply_preproc(input);

@@ -30,11 +30,15 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-// A directory opens for reading on Linux but reads nothing: not an environment.
+// A directory opens for reading on Linux but reads nothing, and a device
+// such as /dev/zero may never end: neither is an environment. Files and
+// pipes are.
 file_ptr open_env(const std::string& path) {
     file_ptr f(std::fopen(path.c_str(), "r"));
     struct stat st;
-    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode))) f.reset();
+    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) ||
+              S_ISBLK(st.st_mode)))
+        f.reset();
     return f;
 }
 
@@ -93,9 +97,9 @@ void read_setting(const char* line) {
         value = read_value(p + 1, option);
     option += ' ';
     option += value;
-    list* words = add_item(nullptr, wycdir_override(option.c_str()));
-    process_options(words, environ_optmap);
-    free_list(words);
+    // A one-word list that process_options only reads: no node to give back.
+    list word = {wycdir_override(option.c_str()), nullptr};
+    process_options(&word, environ_optmap);
 }
 
 }  // namespace

@@ -399,7 +399,7 @@ filename* uniq_filename(const char* name, int type, int storage, filename* input
     uniq_tempfile = out;
     filename* clash = nullptr;
     for (filename* p = input; p && !clash; p = p->next)
-        if (std::strcmp(p->name, out->name) == 0) clash = p;
+        if (p->name && std::strcmp(p->name, out->name) == 0) clash = p;
     if (clash && clash->storage == TEMP_FILE) {
         // The tool writes elsewhere and its output is moved over the input.
         uniq_tempfile = make_filename(nullptr, type, TEMP_FILE);

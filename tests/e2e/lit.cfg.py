@@ -18,6 +18,9 @@ for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR',
             'WYC_STANDIN_LOG', 'WYC_STANDIN_FAIL', 'WYC_STANDIN_SIGNAL',
             'WYC_STANDIN_SLEEP', 'WYC_STANDIN_ERRTEXT'):
     config.environment.pop(var, None)
+# lit would otherwise point TMPDIR at a directory of its own for every test;
+# the driver must be seen to work without it.
+os.environ['LIT_PRESERVES_TMP'] = '1'
 
 
 def make_wycdir(root, standin):
@@ -35,6 +38,9 @@ def make_wycdir(root, standin):
     os.makedirs(os.path.join(root, 'lin_i386', 'env'))
 
 
+# Shared by every test running at once: read it, never write it. A test that
+# needs its own environments or tools copies it (cp -a %wycdir %t/inst; the
+# links stay valid) and runs env WYCDIR=%t/inst %wycbin.
 wycdir = os.path.join(config.wyc_e2e_binary, 'wycdir')
 make_wycdir(wycdir, config.standin)
 
@@ -43,9 +49,14 @@ tools = ' '.join('-E%s:%s/bin/%s' % (code, wycdir, name)
                                     ('T', 'nnc'), ('P', 'pl_nuv')))
 
 # The tool names first, so they never touch the paths substituted below; "not"
-# only where a command starts, so that the word in a message is left alone.
+# and "count" only where a command starts, so that a word in a message is left
+# alone.
 config.substitutions.append((r'(?<![\w/.-])FileCheck\b', config.filecheck))
-config.substitutions.append((r'(^|[|&;(]\s*|%dbg\([^)]*\)\s*)not(?=\s)', r'\g<1>' + config.not_tool))
+# A command starts a line, follows | & ; or (, or follows "env VAR=value...".
+command_start = (r'(^|[|&;(]\s*|%dbg\([^)]*\)\s*)'
+                 r'((?:env(?:\s+(?:"[^"]*"|\'[^\']*\'|[A-Za-z_]\w*=\S*))*\s+)?)')
+config.substitutions.append((command_start + r'not(?=\s)', r'\g<1>\g<2>' + config.not_tool))
+config.substitutions.append((command_start + r'count(?=\s)', r'\g<1>\g<2>' + config.count_tool))
 # Longer names before their prefixes: %wyc would swallow the start of %wycdir.
 config.substitutions.append(('%wycbin', config.wyc))
 config.substitutions.append(('%wycdir', wycdir))

@@ -114,13 +114,16 @@ const char *fault(const char *var)
     return nullptr;
 }
 
-long number(const char *text, const char *var)
+// VALUE as a number in [low, high]: an exit code beyond 255 would wrap to
+// success, so a bad value stops the run instead of being taken in part.
+int number(const char *text, const char *var, long low, long high)
 {
     char *end = nullptr;
+    errno = 0;
     long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0')
+    if (end == text || *end != '\0' || errno != 0 || n < low || n > high)
         die(std::string("bad value \"") + text + "\" in " + var);
-    return n;
+    return static_cast<int>(n);
 }
 
 void record(char **argv)
@@ -317,8 +320,8 @@ int main(int argc, char **argv)
         snooze(seconds);
     produce();
     if (const char *signo = fault("WYC_STANDIN_SIGNAL"))
-        die_of_signal(static_cast<int>(number(signo, "WYC_STANDIN_SIGNAL")));
+        die_of_signal(number(signo, "WYC_STANDIN_SIGNAL", 1, SIGRTMAX));
     if (const char *code = fault("WYC_STANDIN_FAIL"))
-        return static_cast<int>(number(code, "WYC_STANDIN_FAIL"));
+        return number(code, "WYC_STANDIN_FAIL", 0, 255);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -277,8 +278,9 @@ TEST_F(Archive, BuildFailuresAreReported) {
 }
 
 TEST_F(Archive, NamesTheSplitterWouldMisreadAreRefused) {
-    // "+" reads back as a continuation, a newline as two lines.
-    for (const char* path : {"+", "odd\nname.j"}) {
+    // A base name "+" reads back as a continuation, a newline as two lines.
+    fs::create_directory("sub");
+    for (const char* path : {"sub/+", "odd\nname.j"}) {
         SCOPED_TRACE(path);
         put(path, "X");
         testing::internal::CaptureStderr();

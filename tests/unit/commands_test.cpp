@@ -93,7 +93,10 @@ TEST_F(FileCommands, AFailedCopyLeavesTheSource) {
     if (other.empty()) GTEST_SKIP() << "no second file system";
     std::string from = other + "/src";
     spit(from, "keep me");
-    std::string to = path("missing/dst");
+    // An existing directory in the way: the rename fails for the device, the
+    // copy for the destination.
+    std::string to = path("dst");
+    ASSERT_EQ(mkdir(to.c_str(), 0700), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(move_file(from.c_str(), to.c_str()), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(

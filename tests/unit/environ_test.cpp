@@ -15,6 +15,15 @@
 #include "settings/flags.h"
 #include "settings/wycdir.h"
 
+// The string pool never frees: a string too long for its blocks gets a block
+// of its own, which a test may leave unreferenced once a setting is restored.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+using pool_strings_kept = __lsan::ScopedDisabler;
+#else
+struct pool_strings_kept {};
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,6 +124,7 @@ TEST_F(environ_fixture, SettingLines) {
 // A line longer than the reader's piece is cut, and the rest is a line of
 // its own (which here does not start like a setting line).
 TEST_F(environ_fixture, LongLinesAreReadInPieces) {
+    [[maybe_unused]] pool_strings_kept kept;
     std::string err = read("+TEMP \"" + std::string(6000, 'a') + "\"\n+CC \"/cc\"\n");
     EXPECT_EQ(err, "Warning: Illegal environmental value for +TEMP.\n");
     EXPECT_EQ(std::string(temporary_dir), std::string(4999 - 7, 'a'));

@@ -176,8 +176,8 @@ TEST_F(Naming, SuffixesOfMadeFiles) {
 }
 
 TEST_F(Naming, ATypeWithoutSuffixIsASeriousErrorAndGivesO) {
-    for (int type : {EXECUTABLE, NUV_ARCHIVE, STARTUP_FILE, UNKNOWN_TYPE, PROGRAM_SPEC, 21,
-                     ALL_TYPES, -1}) {
+    for (int type : {int{EXECUTABLE}, int{NUV_ARCHIVE}, int{STARTUP_FILE}, int{UNKNOWN_TYPE}, int{PROGRAM_SPEC}, 21,
+                     int{ALL_TYPES}, -1}) {
         SCOPED_TRACE(type);
         exit_status = 0;
         testing::internal::CaptureStderr();

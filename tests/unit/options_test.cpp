@@ -1,13 +1,24 @@
 // The option matcher, its expansion, and the commands of the action language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "driver/list.h"
 #include "driver/utility.h"
+#include "files/filename.h"
 #include "options/options.h"
 #include "settings/flags.h"
+
+// The string pool never frees: a string too long for its blocks gets a block
+// of its own, which a test may leave unreferenced once a setting is restored.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+using pool_strings_kept = __lsan::ScopedDisabler;
+#else
+struct pool_strings_kept {};
+#endif
 
 namespace {
 
@@ -131,6 +142,7 @@ void check_match(const match_case& c) {
 
 TEST(MatchOption, PatternsAndExpansion) {
     for (const match_case& c : match_cases) check_match(c);
+    [[maybe_unused]] pool_strings_kept kept;
     for (const match_case& c : long_cases()) check_match(c);
 }
 
@@ -333,6 +345,27 @@ TEST_F(process_fixture, DirectCommandsAndDebugging) {
     EXPECT_NE(err.find("Option interpreter: Interpreting '@Xa@b'."), std::string::npos) << err;
     EXPECT_NE(err.find("Warning: a b."), std::string::npos) << err;
     EXPECT_EQ(exit_status, 1);
+}
+
+// "K-" makes the next "K" mean do not keep, however many other commands come
+// between; every "K" with a letter goes back to keeping.
+TEST_F(process_fixture, KeepCommands) {
+    unsigned char keeps_old[table_size], aux_old[table_size];
+    std::copy(keeps, keeps + table_size, keeps_old);
+    std::copy(keeps_aux, keeps_aux + table_size, aux_old);
+    saved<int> ko(keep_ofiles);
+    run({"-Pjt", "-P-s"});
+    EXPECT_EQ(keeps_aux[INDEP_CAPSULE], 1);
+    EXPECT_EQ(keeps_aux[DEP_CAPSULE], 1);
+    EXPECT_EQ(keeps_aux[AS_SOURCE], 2);
+    interpret_cmd("K-");
+    interpret_cmd("1XX");
+    interpret_cmd("Kj");
+    EXPECT_EQ(keeps_aux[INDEP_CAPSULE], 2);
+    interpret_cmd("Kj");
+    EXPECT_EQ(keeps_aux[INDEP_CAPSULE], 1);
+    std::copy(keeps_old, keeps_old + table_size, keeps);
+    std::copy(aux_old, aux_old + table_size, keeps_aux);
 }
 
 struct print_case {
