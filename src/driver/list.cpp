@@ -91,12 +91,18 @@ list* insert_item(const char* s, list* l) {
 list* make_list(const char* s) {
     char* copy = string_copy(s);
     list* words = nullptr;
+    list* tail = nullptr;  // built here, so the remembered tails stay for the settings
     for (char* p = copy; *p;) {
         if (*p == ' ' || *p == '\t') {
             *p++ = 0;
             continue;
         }
-        words = add_item(words, p);
+        list* node = insert_item(p, nullptr);
+        if (tail)
+            tail->next = node;
+        else
+            words = node;
+        tail = node;
         while (*p && *p != ' ' && *p != '\t') ++p;
     }
     return words;
@@ -104,8 +110,16 @@ list* make_list(const char* s) {
 
 void free_list(list* l) {
     if (!l) return;
-    list* tail = last_node(l);
+    // Forget only what the freed nodes were remembered as.
+    list* tail = l;
+    for (list* p = l;; p = p->next) {
+        for (tail_entry& e : tails)
+            if (e.head == p || e.tail == p) e = {nullptr, nullptr};
+        if (!p->next) {
+            tail = p;
+            break;
+        }
+    }
     tail->next = spare_lists;
     spare_lists = l;
-    for (tail_entry& e : tails) e = {nullptr, nullptr};
 }

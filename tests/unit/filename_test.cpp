@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -50,6 +49,20 @@ protected:
         warnings = saved_.warnings;
         std::memcpy(keeps, keeps_, sizeof keeps_);
         std::memcpy(stops, stops_, sizeof stops_);
+    }
+
+    // The number n of a made-up name prefix + "_wyc" + four digits + "." +
+    // suffix, or -1 for any other name.
+    static int made_up_number(const char* name, const std::string& prefix, const std::string& suffix) {
+        std::string s = name;
+        std::string head = prefix + "_wyc";
+        std::string tail = "." + suffix;
+        if (s.size() != head.size() + 4 + tail.size() || s.rfind(head, 0) != 0 ||
+            s.compare(s.size() - tail.size(), tail.size(), tail) != 0)
+            return -1;
+        std::string digits = s.substr(head.size(), 4);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(digits);
     }
 
     // A named source file as the option interpreter would record it.
@@ -316,9 +329,8 @@ TEST_F(Naming, MadeUpNamesCountAcrossTypes) {
     make_up_names = 1;
     filename* x = source("x.c");
     filename* a = make_filename(x, AS_SOURCE, OUTPUT_FILE);
-    std::cmatch m;
-    ASSERT_TRUE(std::regex_match(a->name, m, std::regex("_wyc([0-9]{4})\\.s")));
-    int n = std::stoi(m[1]);
+    int n = made_up_number(a->name, "", "s");
+    ASSERT_GE(n, 0) << a->name;
     char expected[32];
     std::snprintf(expected, sizeof expected, "_wyc%04d", n);
     EXPECT_STREQ(a->base, expected);
@@ -337,11 +349,11 @@ TEST_F(Naming, AFileWithoutSourceGetsAMadeUpNameAndANewNumber) {
     workdir = "w";
     int next = uniq_no;
     filename* f = make_filename(nullptr, DEP_CAPSULE, TEMP_FILE);
-    EXPECT_TRUE(std::regex_match(f->name, std::regex("/tmp/wycT/_wyc[0-9]{4}\\.t"))) << f->name;
+    EXPECT_GE(made_up_number(f->name, "/tmp/wycT/", "t"), 0) << f->name;
     EXPECT_EQ(f->uniq, next);
     EXPECT_EQ(uniq_no, next + 1);
     f = make_filename(nullptr, C_SPEC, OUTPUT_FILE);
-    EXPECT_TRUE(std::regex_match(f->name, std::regex("w/_wyc[0-9]{4}\\.k"))) << f->name;
+    EXPECT_GE(made_up_number(f->name, "w/", "k"), 0) << f->name;
 }
 
 TEST_F(Naming, AnIllegalStorageKindIsAnInternalErrorAndGivesNoDirectory) {
