@@ -106,6 +106,9 @@ protected:
         char tmpl[] = "/tmp/wyc-archive-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
+        // The current directory is asked for once per process: have it
+        // asked before moving, so that the answer stays true for other tests.
+        find_fullname("x");
         fs::current_path(root);
         fs::create_directory("tmp");
         tempdir = string_copy((root / "tmp").c_str());

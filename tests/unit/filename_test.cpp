@@ -388,9 +388,22 @@ TEST(PathPieces, BasenameSplitAndFullname) {
     EXPECT_STREQ(s2, "abc");
 
     EXPECT_STREQ(find_fullname("/abs/x.j"), "/abs/x.j");
+}
+
+TEST(PathPieces, TheFullNameUsesTheDirectoryFirstAskedFor) {
+    // The directory is asked for once per run, so the first call in this
+    // process (perhaps made by another test) fixes it.
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(std::string(find_fullname("x.j")), std::string(cwd) + "/x.j");
+    std::string prefix = find_fullname("");
+    if (std::string(find_fullname("probe")) == std::string(cwd) + "/probe")
+        EXPECT_EQ(prefix, std::string(cwd) + "/");
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(std::string(find_fullname("x.j")), prefix + "x.j");
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_FALSE(prefix.empty());
+    EXPECT_EQ(prefix.front(), '/');
+    EXPECT_EQ(prefix.back(), '/');
 }
 
 TEST(FileLists, AppendingKeepsOrderAndStaysLinear) {
