@@ -25,10 +25,7 @@ struct file_closer {
 };
 
 struct dir_closer {
-    DIR* d;
-    ~dir_closer() {
-        if (d) closedir(d);
-    }
+    void operator()(DIR* d) const { closedir(d); }
 };
 
 // Opens a directory for the walk without following a link put in its place.
@@ -70,14 +67,13 @@ int remove_tree(const std::string& path) {
         error(SERIOUS, "Can't remove %s", path.c_str());
         return 1;
     }
-    dir_closer dir{open_directory(path.c_str())};
-    if (!dir.d) {
+    std::unique_ptr<DIR, dir_closer> dir(open_directory(path.c_str()));
+    if (!dir) {
         error(SERIOUS, "Can't remove %s", path.c_str());
         return 1;
     }
-    bool entries_gone = remove_entries(dir.d, path);
-    closedir(dir.d);
-    dir.d = nullptr;
+    bool entries_gone = remove_entries(dir.get(), path);
+    dir.reset();
     if (rmdir(path.c_str()) != 0 || !entries_gone) {
         error(SERIOUS, "Can't remove %s", path.c_str());
         return 1;

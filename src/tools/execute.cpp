@@ -79,18 +79,36 @@ void tidy_inputs(filename* input) {
         if (p->storage == TEMP_FILE && p->type != BINARY_OBJ) remove_made_file(p->name);
 }
 
+// The arguments of a built-in: the words after its name, then null.
+using builtin_args = std::vector<const char*>;
+
+int run_undef(const builtin_args& a, filename**) {
+    error(dry_run ? WARNING : INTERNAL, "The tool %s is not available", a[0]);
+    return dry_run ? 0 : 1;
+}
+
 struct builtin_entry {
     std::string_view name;
-    int needs;  // arguments that must be present
+    int needs;  // arguments that must be present; touch's mode may be absent
+    int (*run)(const builtin_args& a, filename** output);
 };
 
 constexpr builtin_entry builtins[] = {
-    {"build_archive", 1}, {"cat", 1},    {"mkdir", 1}, {"move", 2},
-    {"remove", 1},        {"split_archive", 1}, {"touch", 1}, {"undef", 1},
+    {"build_archive", 1,
+     [](const builtin_args& a, filename**) { return build_archive(a[0], a.data() + 1); }},
+    {"cat", 1, [](const builtin_args& a, filename**) { return cat_file(a[0]); }},
+    {"mkdir", 1, [](const builtin_args& a, filename**) { return make_dir(a[0]); }},
+    {"move", 2, [](const builtin_args& a, filename**) { return move_file(a[0], a[1]); }},
+    {"remove", 1, [](const builtin_args& a, filename**) { return remove_file(a[0]); }},
+    {"split_archive", 1,
+     [](const builtin_args& a, filename** out) { return split_archive(a[0], out); }},
+    {"touch", 1, [](const builtin_args& a, filename**) { return touch_file(a[0], a[1]); }},
+    {"undef", 1, run_undef},
 };
 
-// Runs the built-in named after "builtin/". The arguments are copied out of
-// the command vector first: a built-in may assemble commands of its own.
+// Runs the built-in named after "builtin/". Its arguments are copied out of
+// the command vector first, since a built-in may assemble commands of its
+// own; a built-in short of an argument is refused, never run with a hole.
 int run_builtin(std::string_view name, filename** output) {
     const builtin_entry* entry = nullptr;
     for (const builtin_entry& b : builtins)
@@ -100,28 +118,14 @@ int run_builtin(std::string_view name, filename** output) {
               name.data());
         return 1;
     }
-    std::vector<const char*> args;
+    builtin_args args;
     for (const char** p = command + 1; *p; ++p) args.push_back(*p);
     if (static_cast<int>(args.size()) < entry->needs) {
         error(SERIOUS, "Built-in %s command given too few arguments", entry->name.data());
         return 1;
     }
-    const char* first = args[0];
-    const char* second = args.size() > 1 ? args[1] : nullptr;
-    args.push_back(nullptr);
-    if (name == "build_archive") return build_archive(first, args.data() + 1);
-    if (name == "cat") return cat_file(first);
-    if (name == "mkdir") return make_dir(first);
-    if (name == "move") return move_file(first, second);
-    if (name == "remove") return remove_file(first);
-    if (name == "split_archive") return split_archive(first, output);
-    if (name == "touch") return touch_file(first, second);
-    if (dry_run) {
-        error(WARNING, "The tool %s is not available", first);
-        return 0;
-    }
-    error(INTERNAL, "The tool %s is not available", first);
-    return 1;
+    args.push_back(nullptr);  // the end of the words; also touch's absent mode
+    return entry->run(args, output);
 }
 
 // Starts the command as a child with the signal state the driver's own

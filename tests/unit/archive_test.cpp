@@ -125,6 +125,7 @@ protected:
         std::memset(stops, 0, table_size);
         input_files = nullptr;
         opt_archive = opt_joiner = nullptr;
+        process_archive_opt();  // forgets the named inputs of earlier tests
     }
 
     void TearDown() override {
@@ -407,8 +408,9 @@ TEST_F(Archive, RecordedOptionsAreAppliedAndRecordedAgain) {
     flag_diag = 0;
     allow_specs = 0;
     opt_archive = words_of({"-Yunix95"});
-    // Empty option lines are skipped; the last line needs no newline.
-    put("a.ta", "!NUV\n+ 1 x.j\nX-\n-g\n\n--2CS");
+    // Empty option lines are skipped, and so is one empty up to a NUL; the
+    // last line needs no newline.
+    put("a.ta", std::string("!NUV\n+ 1 x.j\nX-\n-g\n\n\0-v\n--2CS", 29));
     int result;
     std::string err;
     split("a.ta", result, err);
@@ -585,6 +587,33 @@ TEST_F(Archive, AMemberNeverOverwritesANamedInput) {
     EXPECT_STREQ(members[0]->name, "y.o+");
     EXPECT_EQ(slurp("y.o"), "OLD");
     EXPECT_EQ(slurp("y.o+"), "NEW");
+}
+
+// The graph relinks input records as it goes: the named inputs are those
+// the command line left when the archiver options were settled.
+TEST_F(Archive, NamedInputsAreThoseOfTheCommandLine) {
+    keeps[BINARY_OBJ] = 1;
+    put("w.o", "OLD");
+    put("y.o", "OLD");
+    filename w{}, y{};
+    w.name = "w.o";
+    w.storage = INPUT_FILE;
+    w.next = &y;
+    y.name = "y.o";
+    y.storage = INPUT_FILE;
+    input_files = &w;
+    process_archive_opt();
+    w.next = nullptr;  // as a pass leaves it
+    put("z.ta", "!NUV\n+ 3 w.o\nNEW+ 3 y.o\nNEW-\n");
+    int result;
+    std::string err;
+    auto members = split("z.ta", result, err);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_STREQ(members[0]->name, "w.o+");
+    EXPECT_STREQ(members[1]->name, "y.o+");
+    EXPECT_EQ(slurp("w.o"), "OLD");
+    EXPECT_EQ(slurp("y.o"), "OLD");
 }
 
 // Hostile names are cut to their last component: nothing lands outside the

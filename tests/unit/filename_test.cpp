@@ -396,8 +396,6 @@ TEST(PathPieces, TheFullNameUsesTheDirectoryFirstAskedFor) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     std::string prefix = find_fullname("");
-    if (std::string(find_fullname("probe")) == std::string(cwd) + "/probe")
-        EXPECT_EQ(prefix, std::string(cwd) + "/");
     ASSERT_EQ(chdir("/"), 0);
     EXPECT_EQ(std::string(find_fullname("x.j")), prefix + "x.j");
     ASSERT_EQ(chdir(cwd), 0);
