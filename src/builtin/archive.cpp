@@ -237,35 +237,13 @@ bool is_the_archive(const split_state& st, const char* path) {
     return st.archive_known && stat(path, &s) == 0 && same_file(s, st.archive_stat);
 }
 
-// The named inputs as the command line left them. The passes of the
-// compilation graph relink the records of input_files as they go, so by the
-// time an archive is split the list no longer reaches them all.
-std::vector<const char*>& named_inputs() {
-    static std::vector<const char*> names;
-    return names;
-}
-
-void remember_named_inputs() {
-    named_inputs().clear();
-    for (filename* f = input_files; f; f = f->next)
-        if (f->storage == INPUT_FILE) named_inputs().push_back(f->name);
-}
-
 // A named input is never overwritten by a member: the member takes a "+"
 // until its name is free.
-bool names_an_input(const char* path) {
-    for (const char* name : named_inputs())
-        if (std::strcmp(name, path) == 0) return true;
-    for (filename* f = input_files; f; f = f->next)
-        if (f->storage == INPUT_FILE && std::strcmp(f->name, path) == 0) return true;
-    return false;
-}
-
 void avoid_inputs(filename* rec) {
-    if (!names_an_input(rec->name)) return;
+    if (!is_named_input(rec->name)) return;
     const char* name = rec->name;
     do name = string_concat(name, "+");
-    while (names_an_input(name));
+    while (is_named_input(name));
     error(WARNING, "Renaming extracted file %s to %s to avoid clash with input", rec->name, name);
     rec->name = name;
 }
@@ -415,10 +393,7 @@ void apply_recorded_options(list* options) {
 
 }  // namespace
 
-// Called once the command line has been read: the moment the list of named
-// inputs is complete and still whole.
 void process_archive_opt() {
-    remember_named_inputs();
     for (list* p = opt_joiner; p; p = p->next) apply_archiver_option(p->item);
     opt_joiner = nullptr;
 }

@@ -178,6 +178,8 @@ int wyc_main(int argc, char** argv, char** envp) {
         if (flag_no_files) main_end();
         error(FATAL, "No input files specified");
     }
+    note_named_inputs(input_files);
+    check_output_name();
     main_middle();
     filename* left = apply_all(input_files);
     for (filename* p = left; p; p = p->next)

@@ -193,8 +193,6 @@ void check_output_name() {
 }
 
 filename* apply_all(filename* input) {
-    check_output_name();
-    note_named_inputs(input);
     if (allow_specs) binary_obj_type = RAW_BINARY_OBJ;
     if (make_preproc) return apply_preproc(input);
     input = apply_split_arch(input);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "driver/main.h"
 #include "driver/utility.h"
@@ -284,4 +286,50 @@ filename* make_filename(filename* from, int type, int storage) {
     }
     p->name = string_copy(name.c_str());
     return p;
+}
+
+namespace {
+
+struct named_input {
+    std::string name;
+    bool on_disk;
+    dev_t dev;
+    ino_t ino;
+};
+
+std::vector<named_input> named_inputs;
+bool inputs_noted = false;
+
+named_input describe(const char* path) {
+    struct stat st;
+    bool on_disk = stat(path, &st) == 0;
+    return {path, on_disk, on_disk ? st.st_dev : dev_t{}, on_disk ? st.st_ino : ino_t{}};
+}
+
+bool same_file(const named_input& in, const char* path) {
+    if (in.name == path) return true;
+    if (!in.on_disk) return false;
+    struct stat st;
+    return stat(path, &st) == 0 && st.st_dev == in.dev && st.st_ino == in.ino;
+}
+
+}  // namespace
+
+void note_named_inputs(filename* inputs) {
+    named_inputs.clear();
+    for (filename* p = inputs; p; p = p->next)
+        if (p->storage == INPUT_FILE && p->name) named_inputs.push_back(describe(p->name));
+    inputs_noted = inputs != nullptr;
+}
+
+bool is_named_input(const char* path) {
+    if (!inputs_noted) {
+        for (filename* p = input_files; p; p = p->next)
+            if (p->storage == INPUT_FILE && p->name && same_file(describe(p->name), path))
+                return true;
+        return false;
+    }
+    for (const named_input& in : named_inputs)
+        if (same_file(in, path)) return true;
+    return false;
 }

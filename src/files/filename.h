@@ -55,3 +55,11 @@ const char* file_suffix(int type);
 filename* find_filename(const char* path, int type);
 int where(int type);
 filename* make_filename(filename* from, int type, int storage);
+
+// Named inputs are never written over or removed. The run records them once
+// the options are read (until then input_files itself is consulted), because
+// the passes of the compilation graph relink the records of input_files.
+// Noting no inputs goes back to consulting input_files.
+void note_named_inputs(filename* inputs);
+// Whether path is, by name or by identity on the disk, one of the named inputs.
+bool is_named_input(const char* path);

@@ -46,26 +46,6 @@ void store(const char* s) {
     command[cmd_no] = s;
 }
 
-// The names of the files named on the command line, which nothing the driver
-// removes may ever be. Kept apart from input_files itself, whose chain the
-// passes of the compilation graph relink as they go; a name once seen stays.
-bool is_named_input(const char* name) {
-    static std::unordered_set<std::string_view> names;
-    static const filename* seen_head = nullptr;
-    static int seen_count = -1;
-    if (input_files != seen_head) {
-        names.clear();
-        seen_head = input_files;
-        seen_count = -1;
-    }
-    if (seen_count != no_input_files) {
-        for (const filename* p = input_files; p; p = p->next)
-            if (p->storage == INPUT_FILE) names.insert(p->name);
-        seen_count = no_input_files;
-    }
-    return names.count(name) != 0;
-}
-
 // Removes a file the driver made: only a regular file (never a directory, a
 // device such as -o /dev/null, or what a link points to), never a named input.
 void remove_made_file(const char* name) {

@@ -23,31 +23,6 @@ filename* uniq_tempfile = nullptr;
 
 namespace {
 
-// ---- Named inputs --------------------------------------------------------
-
-struct named_input {
-    std::string name;
-    bool on_disk;
-    dev_t dev;
-    ino_t ino;
-};
-
-std::vector<named_input> named_inputs;
-bool inputs_noted = false;
-
-named_input describe(const char* path) {
-    struct stat st;
-    bool on_disk = stat(path, &st) == 0;
-    return {path, on_disk, on_disk ? st.st_dev : dev_t{}, on_disk ? st.st_ino : ino_t{}};
-}
-
-bool same_file(const named_input& in, const char* path) {
-    if (in.name == path) return true;
-    if (!in.on_disk) return false;
-    struct stat st;
-    return stat(path, &st) == 0 && st.st_dev == in.dev && st.st_ino == in.ino;
-}
-
 bool named_in(filename* files, const char* path) {
     for (filename* p = files; p; p = p->next)
         if (p->name && std::strcmp(p->name, path) == 0) return true;
@@ -115,27 +90,6 @@ void cmd_link_inputs(filename* input) {
 }
 
 }  // namespace
-
-// ---- Named inputs, exported ----------------------------------------------
-
-void note_named_inputs(filename* inputs) {
-    named_inputs.clear();
-    for (filename* p = inputs; p; p = p->next)
-        if (p->storage == INPUT_FILE && p->name) named_inputs.push_back(describe(p->name));
-    inputs_noted = true;
-}
-
-bool is_named_input(const char* path) {
-    if (!inputs_noted) {
-        for (filename* p = input_files; p; p = p->next)
-            if (p->storage == INPUT_FILE && p->name && same_file(describe(p->name), path))
-                return true;
-        return false;
-    }
-    for (const named_input& in : named_inputs)
-        if (same_file(in, path)) return true;
-    return false;
-}
 
 const char* avoid_named_inputs(const char* path, const char* word, filename* others) {
     if (!is_named_input(path) && !named_in(others, path)) return path;

@@ -26,12 +26,6 @@ filename* do_build_arch(filename* input);
 filename* do_build_file(filename* input, int type);
 filename* do_link_specs(filename* input, int index);
 
-// Named inputs are never written over. The compilation graph records them
-// before any stage runs (until then input_files itself is consulted).
-void note_named_inputs(filename* inputs);
-// Whether path is, by name or by identity on the disk, one of the named
-// input files.
-bool is_named_input(const char* path);
 // path, or path with "+" appended until it is neither a named input nor the
 // name of a record in others; a change is reported as a renaming of the
 // output described by word.

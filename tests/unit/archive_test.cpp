@@ -602,7 +602,7 @@ TEST_F(Archive, NamedInputsAreThoseOfTheCommandLine) {
     y.name = "y.o";
     y.storage = INPUT_FILE;
     input_files = &w;
-    process_archive_opt();
+    note_named_inputs(input_files);
     w.next = nullptr;  // as a pass leaves it
     put("z.ta", "!NUV\n+ 3 w.o\nNEW+ 3 y.o\nNEW-\n");
     int result;
@@ -614,6 +614,7 @@ TEST_F(Archive, NamedInputsAreThoseOfTheCommandLine) {
     EXPECT_STREQ(members[1]->name, "y.o+");
     EXPECT_EQ(slurp("w.o"), "OLD");
     EXPECT_EQ(slurp("y.o"), "OLD");
+    note_named_inputs(nullptr);
 }
 
 // Hostile names are cut to their last component: nothing lands outside the
