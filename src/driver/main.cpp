@@ -151,9 +151,16 @@ void handler(int sig) {
 
 void poll_signals() {
     if (cleaning_up) return;
-    sigset_t old;
-    sigprocmask(SIG_SETMASK, &wait_mask, &old);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    sigset_t pending;
+    sigpending(&pending);
+    bool any = false;
+    for (int sig : caught_signals) any = any || sigismember(&pending, sig);
+    if (any) {
+        // Opening the mask for a moment lets the catcher take the signal.
+        sigset_t old;
+        sigprocmask(SIG_SETMASK, &wait_mask, &old);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
     if (caught_signal) handler(caught_signal);
 }
 

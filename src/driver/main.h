@@ -22,5 +22,6 @@ void print_version();
 extern volatile std::sig_atomic_t caught_signal;
 extern sigset_t wait_mask;     // the mask to wait with: caught signals open
 extern sigset_t spawn_mask;    // the mask a child starts with
-// A safe point: lets a signal that arrived meanwhile be taken now.
+// A safe point: a signal that arrived meanwhile is taken now. Cheap enough
+// for every option word and every environment line.
 void poll_signals();

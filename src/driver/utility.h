@@ -9,9 +9,8 @@ extern int exit_status;
 
 // One message line on standard error; FATAL does not return.
 void error(int sev, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Like error(), but a FATAL message neither exits nor cleans up: for a
-// failure that the specification reports in the words of a fatal error
-// while the run must go on (a tool that cannot be started).
+// Like error(), but a FATAL message neither exits nor cleans up: a tool that
+// cannot be started is reported as fatal for that tool, while the run goes on.
 void report(int sev, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Plain output, to standard output when to_stdout is non-zero.
 void comment(int to_stdout, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -233,6 +233,7 @@ void rewrite_producer_options(list** setting) {
 void process_options(list* words, const optmap* table) {
     const char* pending = nullptr;  // text left incomplete by the last word
     for (list* p = words; p; p = p->next) {
+        poll_signals();  // an interrupt is taken even in a long option list
         const char* text = pending ? string_concat(pending, p->item) : p->item;
         pending = nullptr;
         bool incomplete = false;
