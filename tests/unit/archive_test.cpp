@@ -1,6 +1,8 @@
 // The archive format: byte-exact building, splitting back into file records,
 // and the refusal of malformed or hostile archives.
 #include <gtest/gtest.h>
+
+#include "support.h"
 #include <gmock/gmock.h>
 
 #include <array>
@@ -64,11 +66,6 @@ struct saved_state {
         opt_archive = archive, opt_joiner = joiner, opt_produce = produce, opt_preproc = preproc;
     }
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

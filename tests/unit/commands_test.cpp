@@ -1,6 +1,8 @@
 // The built-in file commands and the block copies behind them.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,22 +17,6 @@
 #include "settings/flags.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 // Content that shows a block copied twice, dropped or shifted.
 std::string pattern(std::size_t size) {

@@ -2,6 +2,8 @@
 // directory substitution and the search path.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,14 +17,6 @@
 #include "settings/flags.h"
 #include "settings/wycdir.h"
 
-// The string pool never frees: a string too long for its blocks gets a block
-// of its own, which a test may leave unreferenced once a setting is restored.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-using pool_strings_kept = __lsan::ScopedDisabler;
-#else
-struct pool_strings_kept {};
-#endif
 
 namespace {
 

@@ -2,6 +2,8 @@
 // removal of a failed command's outputs, tidying and signals.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +23,6 @@
 #include "tools/execute.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 filename* record(const std::string& name, int type, int storage, filename* next = nullptr) {
     filename* f = new_filename();

@@ -1,6 +1,8 @@
 // The option matcher, its expansion, and the commands of the action language.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,14 +13,6 @@
 #include "options/options.h"
 #include "settings/flags.h"
 
-// The string pool never frees: a string too long for its blocks gets a block
-// of its own, which a test may leave unreferenced once a setting is restored.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-using pool_strings_kept = __lsan::ScopedDisabler;
-#else
-struct pool_strings_kept {};
-#endif
 
 namespace {
 

@@ -3,6 +3,8 @@
 // temporary directory cannot subvert.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,18 +21,6 @@
 #include "tools/startup.h"
 
 namespace {
-
-std::string slurp(const char* path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool exists(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0;
-}
 
 // A private temporary directory and fresh, unnamed generated files; every
 // global the module touches is put back afterwards.
