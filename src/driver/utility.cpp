@@ -20,7 +20,7 @@ constexpr const char* severity_word[] = {"Fatal",   "Internal", "Error",
                                          "Option interpreter", "Warning", "Information"};
 
 // Prints one message line; tells whether it was printed.
-bool vreport(int sev, const char* fmt, std::va_list args) {
+__attribute__((format(printf, 2, 0))) bool vreport(int sev, const char* fmt, std::va_list args) {
     if (sev <= OPTION) exit_status = 1;
     if (sev == WARNING && !warnings) return false;
     if (sev < FATAL || sev > INFO) sev = INTERNAL;
