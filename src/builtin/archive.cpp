@@ -362,6 +362,8 @@ int read_archive_stream(split_state& st, std::FILE* in) {
 
 // Moves the members written to stand-ins onto their own names, when a keep
 // option asked for files of the archive's type; the archive is closed now.
+// A member named like the archive replaces it only when the archive is not a
+// named input: the user's file is never overwritten.
 int rename_members(filename* members) {
     bool keep = archive_type >= 0 && archive_type < table_size && keeps_aux[archive_type];
     int result = 0;
@@ -370,6 +372,7 @@ int rename_members(filename* members) {
         if (!final_rec) continue;
         f->aux = nullptr;
         if (!keep) continue;
+        avoid_inputs(final_rec);
         if (verbose) comment(1, "... rename %s to %s\n", f->name, final_rec->name);
         if (move_file(f->name, final_rec->name) != 0) {
             result = 1;

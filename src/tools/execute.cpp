@@ -139,14 +139,17 @@ bool wait_for(pid_t pid, int& status) {
     }
 }
 
-int decode(int status, const char* cmd) {
-    if (WIFEXITED(status)) {
-        if (last_signal) {
-            last_command = last_signaled_cmd;
-            handler(last_signal);
-        }
-        return WEXITSTATUS(status);
+// A tool that ended normally: a signal held back for it is taken now.
+int exited(int code) {
+    if (last_signal) {
+        last_command = last_signaled_cmd;
+        handler(last_signal);
     }
+    return code;
+}
+
+int decode(int status, const char* cmd) {
+    if (WIFEXITED(status)) return exited(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) {
         if (delay_signal_handling && !last_signal) {
             last_signaled_cmd = string_copy(cmd);
@@ -166,8 +169,9 @@ int run_external(const char* cmd) {
         return 1;
     }
     if (rc != 0) {
+        // As if a child had said so and ended with status 1.
         report(FATAL, "Can't execute %s", cmd);
-        return 1;
+        return exited(1);
     }
     running_pid = pid;
     int status = 0;

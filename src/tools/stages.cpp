@@ -325,15 +325,24 @@ filename* do_cc(filename* input, int type) {
         mode = "-c";
         out->type = BINARY_OBJ;
     }
+    // This compiler may take no output name: it writes into the current
+    // directory, and the file is moved to its chosen name afterwards.
+    filename* written = nullptr;
+    if (use_sparc_cc == 2 && out) {
+        written = make_filename(input, out->type, PRESERVED_FILE);
+        written->name = find_basename(written->name);
+        if (is_named_input(written->name)) {
+            // That name cannot be changed, so the input would be lost.
+            error(SERIOUS, "Output file %s would overwrite an input file", written->name);
+            exec_error = true;
+            return nullptr;
+        }
+    }
     cmd_list(exec_cc);
     cmd_string(mode);
     if (flag_diag) cmd_string("-g");
     cmd_list(opt_cc);
-    if (use_sparc_cc == 2 && out) {
-        // This compiler takes no output name: it writes into the current
-        // directory, and the file is moved to its chosen name afterwards.
-        filename* written = make_filename(input, out->type, PRESERVED_FILE);
-        written->name = find_basename(written->name);
+    if (written) {
         cmd_string(input->name);
         if (!execute(input, written)) return nullptr;
         return do_move(written, out);

@@ -535,7 +535,27 @@ TEST_F(OwnName, StaysInTheTemporaryDirectoryUnlessKept) {
     EXPECT_EQ(slurp("x.o"), bytes);
 }
 
-TEST_F(OwnName, ReplacesTheArchiveWhenAKeepOptionNamedTheType) {
+// Given on the command line, the archive is the user's file: the kept member
+// takes a name of its own, and the archive stays as it was.
+TEST_F(OwnName, KeptBesideANamedArchive) {
+    keeps_aux[BINARY_OBJ] = 1;
+    int result;
+    std::string err;
+    auto members = split("x.o", result, err);
+    EXPECT_EQ(result, 0);
+    EXPECT_THAT(err, HasSubstr("Renaming extracted file x.o to x.o+ to avoid clash with input"));
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_STREQ(members[0]->name, "x.o+");
+    EXPECT_EQ(members[0]->storage, OUTPUT_FILE);
+    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(slurp("x.o+"), "OBJECT");
+    EXPECT_EQ(slurp("x.o"), bytes);
+    EXPECT_EQ(slurp(members[1]->name), "SPEC");
+    EXPECT_FALSE(fs::exists(std::string(tempdir) + "/x.o"));
+}
+
+TEST_F(OwnName, ReplacesAnArchiveThatIsNoNamedInputOnlyOnceClosed) {
+    input_files = nullptr;
     keeps_aux[BINARY_OBJ] = 1;
     int result;
     std::string err;

@@ -405,6 +405,19 @@ TEST_F(ExecuteDeathTest, AHeldBackSignalIsTakenAfterTheNextToolExits) {
                 "held 11 /bin/sh 1 0 removed\nafter builtin\n.*Caught signal 11 in /bin/sh\\.\n$");
 }
 
+// A follow-up tool that cannot be started ends like one that exits with 1:
+// the held-back signal is taken then, not carried on to a later tool.
+TEST_F(ExecuteDeathTest, AHeldBackSignalIsTakenWhenTheNextToolCannotStart) {
+    auto statement = [] {
+        cmd_delay_signal_handling();
+        run({"/bin/sh", "-c", "kill -SEGV $$"});
+        run({"/nonexistent/zel"});
+        std::fprintf(stderr, "not reached\n");
+    };
+    EXPECT_EXIT(statement(), testing::ExitedWithCode(1),
+                "Can't execute /nonexistent/zel\\.\n.*Caught signal 11 in /bin/sh\\.\n$");
+}
+
 TEST_F(ExecuteDeathTest, ASecondKilledToolIsTakenAtOnceEvenWhenHeldBack) {
     auto statement = [] {
         cmd_delay_signal_handling();
