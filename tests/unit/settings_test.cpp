@@ -1,10 +1,15 @@
-// Base-directory substitution and the stop and keep control.
+// Base-directory substitution, the stop and keep control, and the settling
+// of the settings once all options are read.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <unistd.h>
 
 #include "driver/utility.h"
 #include "files/filename.h"
@@ -256,6 +261,28 @@ TEST_F(SettleTest, ModesAddTheirStops) {
     EXPECT_NE(keeps[NUV_ARCHIVE], 0);
     EXPECT_NE(stops[NOTATION_TEXT], 0);
     EXPECT_NE(keeps[NOTATION_TEXT], 0);
+}
+
+// A mode environment is read before the settling that follows it, so what
+// it sets is settled too; the API line shows the environment's text.
+TEST_F(SettleTest, ModeEnvironmentsComeBeforeTheSettling) {
+    char tmpl[] = "/tmp/wyc-settle-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    spit(dir + "/wyc_diag", "+FLAG \"-S\"\n+INFO \"diag api\"\n");
+    const char* saved_api = api_info;
+    envpath = string_copy(dir.c_str());
+    flag_diag = 1;
+    show_api = 1;
+    std::string err = settle();
+    EXPECT_EQ(err, "Information: API is diag api.\n");
+    EXPECT_EQ(done_diag, 1);
+    EXPECT_EQ(show_api, 0);
+    EXPECT_EQ(stops[AS_SOURCE], 1);
+    EXPECT_EQ(stops[BINARY_OBJ], 1);
+    api_info = saved_api;
+    std::remove((dir + "/wyc_diag").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(SettleTest, ComplexKeepsOnlyTheMergedCapsuleUnlessAllIsKept) {

@@ -5,6 +5,7 @@
 
 #include "support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -231,6 +232,43 @@ TEST_F(StartupTest, NeverWritesThroughAPlantedFileOrLink) {
             EXPECT_EQ(slurp(startup_name), "planted\n");
         }
         unlink(startup_name);
+    }
+}
+
+// Each generated file names itself in its open failure, and a failure costs
+// only the text in hand: the next text tries again.
+TEST_F(StartupTest, OpenFailuresNameTheirFile) {
+    struct {
+        void (*add)(const char*);
+        const char** name;
+        const char* message;
+    } const cases[] = {
+        {add_to_startup, &startup_name, "Error: Can't open startup file, "},
+        {add_to_endup, &endup_name, "Error: Can't open endup file, "},
+        {add_to_tokdef, &tokdef_name, "Error: Can't open token definition file, "},
+    };
+    for (const auto& c : cases) {
+        dry_run = 1;
+        c.add("named\n");
+        dry_run = 0;
+        ASSERT_EQ(mkdir(*c.name, 0700), 0);  // nothing can be opened there
+        exit_status = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            testing::internal::CaptureStderr();
+            c.add("lost\n");
+            std::string err = testing::internal::GetCapturedStderr();
+            std::string line = std::string(c.message) + *c.name + ".\n";
+            ASSERT_GE(err.size(), line.size()) << err;
+            EXPECT_EQ(err.substr(err.size() - line.size()), line);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        EXPECT_EQ(exit_status, 1);
+        ASSERT_EQ(rmdir(*c.name), 0);
+        c.add("kept\n");
+        close_startup();
+        std::string text = slurp(*c.name);
+        EXPECT_EQ(text.find("lost"), std::string::npos) << text;
+        EXPECT_NE(text.find("kept\n"), std::string::npos) << text;
     }
 }
 
