@@ -330,7 +330,8 @@ filename* do_cc(filename* input, int type) {
     filename* written = nullptr;
     if (use_sparc_cc == 2 && out) {
         written = make_filename(input, out->type, PRESERVED_FILE);
-        written->name = find_basename(written->name);
+        // Named after the source whatever names the driver makes up.
+        written->name = string_concat(string_concat(input->base, "."), file_suffix(out->type));
         if (is_named_input(written->name)) {
             // That name cannot be changed, so the input would be lost.
             error(SERIOUS, "Output file %s would overwrite an input file", written->name);
