@@ -137,12 +137,19 @@ protected:
     }
 
     // Splits, giving back the members and what was said on standard error.
-    static std::vector<filename*> split(const char* archive, int& result, std::string& err) {
+    // What a split gives back, with what it said on standard error.
+    struct split_outcome {
+        int result;
+        std::string err;
+        std::vector<filename*> members;
+    };
+
+    static split_outcome split(const char* archive) {
         filename* members = nullptr;
         testing::internal::CaptureStderr();
-        result = split_archive(archive, &members);
-        err = testing::internal::GetCapturedStderr();
-        return records(members);
+        int result = split_archive(archive, &members);
+        std::string err = testing::internal::GetCapturedStderr();
+        return {result, err, records(members)};
     }
 
     // Everything under the test directory, as relative paths.
@@ -330,9 +337,7 @@ TEST_F(Archive, SplitRestoresEveryMemberTypedByItsName) {
     fs::create_directory("other");
     fs::rename("a.ta", "other/a.ta");
 
-    int result;
-    std::string err;
-    auto members = split("other/a.ta", result, err);
+    auto [result, err, members] = split("other/a.ta");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err, "");
     ASSERT_EQ(members.size(), 4u);
@@ -359,9 +364,7 @@ TEST_F(Archive, KeptMembersGoToTheWorkDirectory) {
     fs::create_directory("work");
     workdir = "work";
     put("a.ta", "!NUV\n+ 1 x.j\nX-\n");
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 1u);
     EXPECT_STREQ(members[0]->name, "work/x.j");
@@ -371,9 +374,7 @@ TEST_F(Archive, KeptMembersGoToTheWorkDirectory) {
 
 TEST_F(Archive, StarNamesGetMadeUpNames) {
     put("a.ta", "!NUV\n+ 1 *\nA+ 1 *.s\nB-\n");
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 2u);
     const std::string tmp = tempdir;
@@ -392,9 +393,7 @@ TEST_F(Archive, NoNamesRoundTripThroughMadeUpNames) {
     fs::create_directory("dir");
     put("dir/prog.j", "P");
     ASSERT_EQ(build("a.ta", {"dir/prog.j"}), 0);
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     ASSERT_EQ(members.size(), 1u);
     EXPECT_EQ(members[0]->type, INDEP_CAPSULE);
     EXPECT_THAT(members[0]->name, MatchesRegex(std::string(tempdir) + "/_wyc[0-9]{4}\\.j"));
@@ -408,9 +407,7 @@ TEST_F(Archive, RecordedOptionsAreAppliedAndRecordedAgain) {
     // Empty option lines are skipped, and so is one empty up to a NUL; the
     // last line needs no newline.
     put("a.ta", std::string("!NUV\n+ 1 x.j\nX-\n-g\n\n\0-v\n--2CS", 29));
-    int result;
-    std::string err;
-    split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err, "");
     EXPECT_EQ(flag_diag, 1);
@@ -421,9 +418,7 @@ TEST_F(Archive, RecordedOptionsAreAppliedAndRecordedAgain) {
 TEST_F(Archive, AnArchiveEndingAtTheEndLineHasNoOptions) {
     opt_archive = words_of({"-Yunix95"});
     put("a.ta", "!NUV\n-\n");
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err, "");
     EXPECT_TRUE(members.empty());
@@ -434,9 +429,7 @@ TEST_F(Archive, DryRunSplitSkipsTheDataAndWritesNothing) {
     dry_run = 1;
     put("a.ta", "!NUV\n+ 3 x.j\nabc+ 2 +\nde+ 1 y.j\nf-\n");
     const auto before = tree();
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err, "");
     ASSERT_EQ(members.size(), 2u);
@@ -450,9 +443,7 @@ TEST_F(Archive, VerboseSplitNamesEachFile) {
     put("a.ta", "!NUV\n+ 1 x.j\nX> 0 lib.k\n-\n-g\n");
     archive_type = BINARY_OBJ;
     testing::internal::CaptureStdout();
-    int result;
-    std::string err;
-    split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "... extract file " + std::string(tempdir) +
                   "/x.j\n... extract file lib.k (link)\n... extract option -g\n");
@@ -469,9 +460,7 @@ TEST_F(Archive, LinkEntriesNameTheFileItself) {
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
         put("a.ta", "!NUV\n> " + c.time + " lib.k\n-\n");
-        int result;
-        std::string err;
-        auto members = split("a.ta", result, err);
+        auto [result, err, members] = split("a.ta");
         EXPECT_EQ(result, 0);
         ASSERT_EQ(members.size(), 1u);
         EXPECT_STREQ(members[0]->name, "lib.k");
@@ -489,9 +478,7 @@ TEST_F(Archive, MembersOfAJoinedFileShareOneNumber) {
     const std::string bytes = "!NUV\n+ 1 x.b\nB+ 1 x.k\nK> 0 lib.k\n-\n";
     put("x.o", bytes);
     archive_type = BINARY_OBJ;
-    int result;
-    std::string err;
-    auto members = split("x.o", result, err);
+    auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 3u);
     EXPECT_EQ(members[0]->type, BINARY_OBJ);  // suffix b is no type of its own
@@ -521,9 +508,7 @@ protected:
 };
 
 TEST_F(OwnName, StaysInTheTemporaryDirectoryUnlessKept) {
-    int result;
-    std::string err;
-    auto members = split("x.o", result, err);
+    auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err, "");
     ASSERT_EQ(members.size(), 2u);
@@ -539,9 +524,7 @@ TEST_F(OwnName, StaysInTheTemporaryDirectoryUnlessKept) {
 // takes a name of its own, and the archive stays as it was.
 TEST_F(OwnName, KeptBesideANamedArchive) {
     keeps_aux[BINARY_OBJ] = 1;
-    int result;
-    std::string err;
-    auto members = split("x.o", result, err);
+    auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 0);
     EXPECT_THAT(err, HasSubstr("Renaming extracted file x.o to x.o+ to avoid clash with input"));
     ASSERT_EQ(members.size(), 2u);
@@ -557,9 +540,7 @@ TEST_F(OwnName, KeptBesideANamedArchive) {
 TEST_F(OwnName, ReplacesAnArchiveThatIsNoNamedInputOnlyOnceClosed) {
     input_files = nullptr;
     keeps_aux[BINARY_OBJ] = 1;
-    int result;
-    std::string err;
-    auto members = split("x.o", result, err);
+    auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err, "");
     ASSERT_EQ(members.size(), 2u);
@@ -575,9 +556,7 @@ TEST_F(OwnName, ReplacesAnArchiveThatIsNoNamedInputOnlyOnceClosed) {
 TEST_F(OwnName, AFailedRenameFailsTheSplit) {
     keeps_aux[BINARY_OBJ] = 1;
     workdir = "nodir";
-    int result;
-    std::string err;
-    auto members = split("x.o", result, err);
+    auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 1);
     EXPECT_THAT(err, HasSubstr("Can't rename"));
     ASSERT_EQ(members.size(), 2u);
@@ -595,9 +574,7 @@ TEST_F(Archive, AMemberNeverOverwritesANamedInput) {
     named.storage = INPUT_FILE;
     input_files = &named;
     put("z.ta", "!NUV\n+ 3 y.o\nNEW-\n");
-    int result;
-    std::string err;
-    auto members = split("z.ta", result, err);
+    auto [result, err, members] = split("z.ta");
     EXPECT_EQ(result, 0);
     EXPECT_THAT(err, HasSubstr("Warning: Renaming extracted file y.o to y.o+ to avoid clash with input.\n"));
     ASSERT_EQ(members.size(), 1u);
@@ -622,9 +599,7 @@ TEST_F(Archive, NamedInputsAreThoseOfTheCommandLine) {
     note_named_inputs(input_files);
     w.next = nullptr;  // as a pass leaves it
     put("z.ta", "!NUV\n+ 3 w.o\nNEW+ 3 y.o\nNEW-\n");
-    int result;
-    std::string err;
-    auto members = split("z.ta", result, err);
+    auto [result, err, members] = split("z.ta");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_STREQ(members[0]->name, "w.o+");
@@ -638,9 +613,7 @@ TEST_F(Archive, NamedInputsAreThoseOfTheCommandLine) {
 // temporary directory.
 TEST_F(Archive, DirectoryPartsOfMemberNamesAreDropped) {
     put("a.ta", "!NUV\n+ 1 ../../evil.j\nE+ 1 /abs/dir/x.j\nX-\n");
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(std::string(members[0]->name), std::string(tempdir) + "/evil.j");
@@ -696,9 +669,7 @@ TEST_F(Archive, MalformedArchivesAreRefused) {
         SCOPED_TRACE(c.what);
         exit_status = 0;
         put("bad.ta", c.bytes);
-        int result;
-        std::string err;
-        split("bad.ta", result, err);
+        auto [result, err, members] = split("bad.ta");
         EXPECT_EQ(result, 1);
         EXPECT_EQ(exit_status, 1);
         EXPECT_THAT(err, HasSubstr(std::string("Error: ") + c.message + " bad.ta.\n"));
@@ -711,9 +682,7 @@ TEST_F(Archive, MalformedArchivesAreRefused) {
 
 TEST_F(Archive, MembersReadBeforeAnErrorStay) {
     put("a.ta", "!NUV\n+ 2 x.j\nab+ 1x y.j\n");
-    int result;
-    std::string err;
-    auto members = split("a.ta", result, err);
+    auto [result, err, members] = split("a.ta");
     EXPECT_EQ(result, 1);
     EXPECT_THAT(err, HasSubstr("Illegal file length specifier in archive a.ta"));
     ASSERT_EQ(members.size(), 1u);
@@ -721,9 +690,7 @@ TEST_F(Archive, MembersReadBeforeAnErrorStay) {
 }
 
 TEST_F(Archive, AMissingArchiveCannotBeOpened) {
-    int result;
-    std::string err;
-    auto members = split("missing.ta", result, err);
+    auto [result, err, members] = split("missing.ta");
     EXPECT_EQ(result, 1);
     EXPECT_THAT(err, HasSubstr("Error: Can't open input archive, missing.ta.\n"));
     EXPECT_TRUE(members.empty());
