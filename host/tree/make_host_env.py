@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes the environment "host": the system assembler, linker and C compiler
+as this machine's C compiler uses them.
+
+The system C compiler is asked how it links a program (its -### output); its
+linker line gives the linker's fixed options, the start files, the library
+directories, the libraries and the end files, so that nothing of one machine
+is written into the tree by hand.
+"""
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def fail(message):
+    sys.exit("make_host_env.py: " + message)
+
+
+def run(cmd, env):
+    try:
+        done = subprocess.run(cmd, capture_output=True, text=True, env=env, check=False)
+    except OSError as e:
+        fail("cannot run %s: %s" % (cmd[0], e.strerror))
+    return done
+
+
+def find_program(cc, name, env):
+    """The program the compiler would run for name, as an absolute path."""
+    out = run([cc, '-print-prog-name=' + name], env).stdout.strip() or name
+    path = out if os.path.isabs(out) else shutil.which(out)
+    if not path or not os.access(path, os.X_OK):
+        fail("the system C compiler names %s for %s, which is not a program here" % (out, name))
+    return os.path.normpath(path)
+
+
+def link_line(cc, env):
+    """The linker's arguments, with the probe object's place marked as None."""
+    with tempfile.TemporaryDirectory() as work:
+        probe = os.path.join(work, 'probe.o')
+        out = os.path.join(work, 'probe')
+        done = run([cc, '-###', probe, '-o', out], env)
+        for line in done.stderr.splitlines():
+            words = shlex.split(line)
+            if probe in words and '-o' in words and not words[0].endswith(('cc1', 'as')):
+                args = words[1:]
+                break
+        else:
+            fail("%s -### shows no link command:\n%s" % (cc, done.stderr))
+    kept = []
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if a == '-o':
+            i += 2
+            continue
+        if a == '-plugin':  # the compiler's own link-time optimiser
+            i += 2
+            continue
+        if a.startswith('-plugin-opt=') or a.startswith('-fresolution'):
+            i += 1
+            continue
+        kept.append(None if a == probe else a)
+        i += 1
+    return kept
+
+
+def normal(word):
+    """Absolute paths as the shortest spelling of the same file."""
+    if word.startswith('-L') and len(word) > 2:
+        return '-L' + os.path.normpath(word[2:])
+    if os.path.isabs(word):
+        return os.path.normpath(word)
+    return word
+
+
+def split(args):
+    """Linker options, start files, library directories, what ends the link."""
+    at = args.index(None)
+    before, after = args[:at], args[at + 1:]
+    options, starts, dirs = [], [], []
+    takes_value = {'-m', '-dynamic-linker', '-z', '-soname', '-rpath', '-T'}
+    i = 0
+    while i < len(before):
+        a = before[i]
+        if a in takes_value and i + 1 < len(before):
+            options += [a, before[i + 1]]
+            i += 2
+            continue
+        if a.startswith('-L'):
+            dirs.append(normal(a))
+        elif a.startswith('-'):
+            options.append(a)
+        else:
+            starts.append(normal(a))
+        i += 1
+    ends = [normal(a) for a in after]
+    # A library directory the compiler names but this machine lacks is noise
+    # from its configuration (a stale LIBRARY_PATH, say).
+    dirs = [d for d in dirs if os.path.isdir(d[2:])]
+    dirs = list(dict.fromkeys(dirs))
+    for f in starts + [e for e in ends if not e.startswith('-')]:
+        if not os.path.isfile(f):
+            fail("the system C compiler links with %s, which does not exist" % f)
+    return options, starts, dirs, ends
+
+
+def quote(value):
+    return '"' + value.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--cc', default='cc', help='the system C compiler')
+    parser.add_argument('--out', required=True)
+    opts = parser.parse_args()
+
+    cc = shutil.which(opts.cc)
+    if not cc:
+        fail("no system C compiler %s on PATH" % opts.cc)
+    env = dict(os.environ, LC_ALL='C')
+    for var in ('LIBRARY_PATH', 'GCC_EXEC_PREFIX', 'COMPILER_PATH'):
+        env.pop(var, None)
+    ld = find_program(cc, 'ld', env)
+    assembler = find_program(cc, 'as', env)
+    options, starts, dirs, ends = split(link_line(cc, env))
+
+    lines = [
+        '# host: the tool chain of this machine behind wyc.',
+        '#',
+        '# The producer, capsule linker and installer of this tree, with the',
+        '# system assembler and linker as the system C compiler (%s) uses them.' % cc,
+        '# Made when the tree was built, from what that compiler said of its own',
+        '# link; build the tree again after changing the system compiler.',
+        '',
+        '# The installer writes objects itself: no assembly text in between.',
+        '+FLAG "--0AS"',
+        '',
+        '+AS ' + quote(assembler),
+        '+LD ' + quote(' '.join([ld] + options)),
+        '+CC ' + quote(cc),
+        '',
+        '# Start files before the objects and libraries of the command line; the',
+        '# libraries and end files of the C library after them, in the order the',
+        '# system compiler gives.',
+        '+CRT0 ' + quote(' '.join(starts)),
+        '+CRT1 ""',
+        '+CRTN ""',
+        '+SYS_LINK ' + quote(' '.join(dirs)),
+        '+SYS_LIB ""',
+        '+SYS_LIBC ' + quote(' '.join(ends)),
+        '',
+    ]
+    tmp = opts.out + '.tmp'
+    with open(tmp, 'w') as f:
+        f.write('\n'.join(lines))
+    os.replace(tmp, opts.out)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,38 @@
+# Host tests: the driver with the real tool chain of this machine behind it
+# (the build's dist/ tree, read through the environment "host"): real
+# compiles, real programs run, compared with the system C compiler's.
+import os
+
+import lit.formats
+
+config.name = 'wyc-host'
+config.test_format = lit.formats.ShTest(execute_external=True)
+config.suffixes = ['.test']
+config.excludes = ['Inputs']
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = config.wyc_host_binary
+
+for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR', 'CFLAGS', 'CPPFLAGS', 'LDFLAGS',
+            'LIBRARY_PATH', 'C_INCLUDE_PATH', 'CPATH', 'GCC_EXEC_PREFIX'):
+    config.environment.pop(var, None)
+os.environ['LIT_PRESERVES_TMP'] = '1'
+# Diagnostics are compared as text: no colours, whatever the terminal.
+config.environment['TERM'] = 'dumb'
+
+tree = config.wyc_tree
+bindir = os.path.join(tree, 'lin_i386', 'bin')
+
+config.substitutions.append((r'(?<![\w/.-])FileCheck\b', config.filecheck))
+command_start = (r'(^|[|&;(]\s*)'
+                 r'((?:env(?:\s+(?:"[^"]*"|\'[^\']*\'|[A-Za-z_]\w*=\S*))*\s+)?)')
+config.substitutions.append((command_start + r'not(?=\s)', r'\g<1>\g<2>' + config.not_tool))
+# Longer names before their prefixes.
+config.substitutions.append(('%wycbin', config.wyc))
+config.substitutions.append(('%wycdist', config.wyc_dist))
+config.substitutions.append(('%tree', tree))
+config.substitutions.append(('%bindir', bindir))
+config.substitutions.append(('%wyc', 'env WYCDIR=%s %s -Yhost' % (tree, config.wyc)))
+config.substitutions.append(('%cc', config.system_cc))
+config.substitutions.append(('%python', config.python))
+config.substitutions.append(('%inputs', os.path.join(os.path.dirname(__file__), 'Inputs')))
+config.substitutions.append(('%projects', os.path.join(config.wyc_source_root, 'tests', 'projects')))
