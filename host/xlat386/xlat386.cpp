@@ -45,12 +45,15 @@ bool emit(llvm::Module& m, llvm::TargetMachine& tm, const std::string& path, llv
         host::error("cannot write %s: %s", path.c_str(), ec.message().c_str());
         return false;
     }
-    llvm::legacy::PassManager pm;
-    if (tm.addPassesToEmitFile(pm, out.os(), nullptr, type)) {
-        host::error("cannot make %s for this target", path.c_str());
-        return false;
+    {
+        // The printer flushes into the stream as it goes away: before the close.
+        llvm::legacy::PassManager pm;
+        if (tm.addPassesToEmitFile(pm, out.os(), nullptr, type)) {
+            host::error("cannot make %s for this target", path.c_str());
+            return false;
+        }
+        pm.run(m);
     }
-    pm.run(m);
     out.os().close();
     if (out.os().has_error()) {
         host::error("cannot write %s: %s", path.c_str(), out.os().error().message().c_str());

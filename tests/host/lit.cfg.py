@@ -23,7 +23,7 @@ tree = config.wyc_tree
 bindir = os.path.join(tree, 'lin_i386', 'bin')
 
 config.substitutions.append((r'(?<![\w/.-])FileCheck\b', config.filecheck))
-command_start = (r'(^|[|&;(]\s*)'
+command_start = (r'(^|[|&;(]\s*|%dbg\([^)]*\)\s*)'
                  r'((?:env(?:\s+(?:"[^"]*"|\'[^\']*\'|[A-Za-z_]\w*=\S*))*\s+)?)')
 config.substitutions.append((command_start + r'not(?=\s)', r'\g<1>\g<2>' + config.not_tool))
 # Longer names before their prefixes.
