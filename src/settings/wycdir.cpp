@@ -27,14 +27,14 @@ void wycdir_defs() {
 }
 
 char* wycdir_override(const char* s) {
+    const char* mark = std::strstr(s, "%s");
+    if (!mark) return string_copy(s);
     std::string out;
-    for (const char* p = s; *p;) {
-        if (p[0] == '%' && p[1] == 's') {
-            out.append(wycdir, wycdirlen);
-            p += 2;
-        } else {
-            out += *p++;
-        }
+    for (; mark; mark = std::strstr(s, "%s")) {
+        out.append(s, static_cast<std::size_t>(mark - s));
+        out.append(wycdir, wycdirlen);
+        s = mark + 2;
     }
+    out += s;
     return string_copy(out.c_str());
 }
