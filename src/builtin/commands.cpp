@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "builtin/archive.h"
+#include "driver/input.h"
 #include "driver/utility.h"
 #include "settings/flags.h"
 
@@ -186,7 +187,8 @@ int read_file(const char* to, const char* mode, long count, std::FILE* in) {
 
 int write_file(const char* from, const char* mode, std::FILE* out) {
     if (dry_run) return 0;
-    std::unique_ptr<std::FILE, file_closer> in(std::fopen(from, mode));
+    (void)mode;  // every source is read as it is
+    std::unique_ptr<std::FILE, file_closer> in(open_input(from));
     if (!in) {
         error(SERIOUS, "Can't open copy source file, %s", from);
         return 1;

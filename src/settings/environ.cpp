@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "driver/input.h"
 #include "driver/list.h"
 #include "driver/main.h"
 #include "driver/utility.h"
@@ -32,13 +33,11 @@ using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 // A directory opens for reading on Linux but reads nothing, and a device
 // such as /dev/zero may never end: neither is an environment. Files and
-// pipes are.
+// pipes are; a pipe nobody writes to yet is waited for, interruptibly.
 file_ptr open_env(const std::string& path) {
-    file_ptr f(std::fopen(path.c_str(), "r"));
     struct stat st;
-    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) ||
-              S_ISBLK(st.st_mode)))
-        f.reset();
+    file_ptr f(open_input(path.c_str(), &st));
+    if (f && (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) f.reset();
     return f;
 }
 
