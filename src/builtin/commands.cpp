@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "builtin/archive.h"
 #include "driver/input.h"
@@ -99,7 +100,11 @@ int copy_file(const char* from, const char* to) {
     return r;
 }
 
+std::unordered_set<std::string> made_paths;
+
 }  // namespace
+
+void note_made(const char* path) { made_paths.insert(path); }
 
 int cat_file(const char* path) {
     int r = write_file(path, "r", stdout);
@@ -114,7 +119,9 @@ int cat_file(const char* path) {
 // an existing name is what makes it the run's own.
 int make_dir(const char* path) {
     if (dry_run) return 0;
-    return mkdir(path, 0700);
+    if (mkdir(path, 0700) != 0) return -1;
+    note_made(path);
+    return 0;
 }
 
 int move_file(const char* from, const char* to) {
@@ -133,7 +140,7 @@ int move_file(const char* from, const char* to) {
 }
 
 int remove_file(const char* path) {
-    if (dry_run) return 0;
+    if (dry_run && !made_paths.count(path)) return 0;
     return remove_tree(path);
 }
 

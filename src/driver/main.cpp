@@ -196,7 +196,7 @@ int wyc_main(int argc, char** argv, char** envp) {
         error(FATAL, "No input files specified");
     }
     note_named_inputs(input_files);
-    check_output_name();
+    check_output_names();
     main_middle();
     filename* left = apply_all(input_files);
     for (filename* p = left; p; p = p->next)

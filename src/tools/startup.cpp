@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "builtin/archive.h"
 #include "driver/list.h"
 #include "driver/utility.h"
 #include "files/filename.h"
@@ -69,6 +70,7 @@ bool open_generated(generated& g) {
     if (!g.created) flags |= O_CREAT | O_EXCL;
     int fd = open(*g.name, flags, 0600);
     if (fd < 0) return false;
+    if (!g.created) note_made(*g.name);
     g.created = true;
     g.file = fdopen(fd, "a");
     if (!g.file) {
@@ -98,9 +100,11 @@ void add_text(generated& g, list** texts, const char* text) {
 void dispose(generated& g) {
     if (!*g.name || g.disposed) return;
     g.disposed = true;
-    // In a dry run the commands are still shown, though nothing exists.
+    // In a dry run the commands are still shown, though nothing exists; a
+    // file made before the dry run was switched on is removed, not kept, and
+    // so is one whose kept name was refused as empty.
     if (!g.created && !dry_run) return;
-    if (keeps[STARTUP_FILE]) {
+    if (keeps[STARTUP_FILE] && !(dry_run && g.created) && **g.kept_name) {
         cmd_list(exec_move);
         cmd_string(*g.name);
         cmd_string(avoid_named_inputs(*g.kept_name, "start-up file", nullptr));
