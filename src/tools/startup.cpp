@@ -7,6 +7,7 @@
 // or removed.
 #include "tools/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -55,20 +56,29 @@ generated tokdef_gen{&tokdef_name, nullptr, "td", nullptr,
 
 generated* const all_generated[] = {&startup_gen, &endup_gen, &tokdef_gen};
 
-void name_generated(generated& g) {
-    if (*g.name) return;
+void give_name(generated& g) {
     *g.name = make_temp_name(temporary_dir, g.prefix);
-    g.created = false;
-    g.disposed = false;
     if (g.option) *g.option = string_concat(g.option_word, *g.name);
 }
 
-// The first open creates the file, refusing an existing one or a link; a
-// reopen after close_startup appends to the file made before and to no other.
+void name_generated(generated& g) {
+    if (*g.name) return;
+    give_name(g);
+    g.created = false;
+    g.disposed = false;
+}
+
+// The first open creates the file, refusing an existing one or a link (a
+// name another run took first is given up for a fresh one); a reopen after
+// close_startup appends to the file made before and to no other.
 bool open_generated(generated& g) {
     int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
     if (!g.created) flags |= O_CREAT | O_EXCL;
     int fd = open(*g.name, flags, 0600);
+    for (int tries = 0; fd < 0 && errno == EEXIST && !g.created && tries < 100; ++tries) {
+        give_name(g);
+        fd = open(*g.name, flags, 0600);
+    }
     if (fd < 0) return false;
     if (!g.created) note_made(*g.name);
     g.created = true;
