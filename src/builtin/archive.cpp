@@ -399,7 +399,7 @@ void process_archive_opt() {
 
 int build_archive(const char* archive, const char* const* words) {
     if (dry_run) return 0;
-    file_ptr out{std::fopen(archive, "wb")};
+    file_ptr out{std::fopen(archive, "wbe")};  // e: close-on-exec
     if (!out) {
         error(SERIOUS, "Can't open output archive, %s", archive);
         return 1;

@@ -85,7 +85,7 @@ int remove_tree(const std::string& path) {
 
 // The copy half of a move across file systems; the source stays on failure.
 int copy_file(const char* from, const char* to) {
-    std::FILE* out = std::fopen(to, "wb");
+    std::FILE* out = std::fopen(to, "wbe");  // e: close-on-exec
     if (!out) {
         error(SERIOUS, "Can't open copy destination file, %s", to);
         return 1;
@@ -146,7 +146,7 @@ int remove_file(const char* path) {
 
 int touch_file(const char* path, const char* mode) {
     if (dry_run) return 0;
-    std::FILE* f = std::fopen(path, "w");
+    std::FILE* f = std::fopen(path, "we");
     if (!f) {
         error(SERIOUS, "Can't touch file, %s", path);
         return 1;
@@ -166,7 +166,7 @@ int read_file(const char* to, const char* mode, long count, std::FILE* in) {
         error(SERIOUS, "Error when stepping over %s", to);
         return 1;
     }
-    std::unique_ptr<std::FILE, file_closer> out(std::fopen(to, mode));
+    std::unique_ptr<std::FILE, file_closer> out(std::fopen(to, (std::string(mode) + "e").c_str()));
     if (!out) {
         error(SERIOUS, "Can't open copy destination file, %s", to);
         return 1;
