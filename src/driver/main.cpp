@@ -13,7 +13,9 @@
 #include "files/compile.h"
 #include "files/filename.h"
 #include "options/options.h"
+#include "settings/environ.h"
 #include "settings/flags.h"
+#include "settings/wycdir.h"
 #include "tools/execute.h"
 #include "tools/startup.h"
 
@@ -183,6 +185,7 @@ void print_version() {
 int wyc_main(int argc, char** argv, char** envp) {
     main_start(argc > 0 && argv[0] ? argv[0] : "wyc", envp);
 
+    if (const char* env = default_environment()) read_env_aux(env);
     const char* opts = std::getenv("WYCOPTS");
     list* words = opts ? make_list(opts) : nullptr;
     for (int i = argc - 1; i >= 1; --i) words = insert_item(argv[i], words);

@@ -59,6 +59,7 @@ command_start = (r'(^|[|&;(]\s*|%dbg\([^)]*\)\s*)'
 config.substitutions.append((command_start + r'not(?=\s)', r'\g<1>\g<2>' + config.not_tool))
 config.substitutions.append((command_start + r'count(?=\s)', r'\g<1>\g<2>' + config.count_tool))
 # Longer names before their prefixes: %wyc would swallow the start of %wycdir.
+config.substitutions.append(('%wycdist', config.wyc_dist))
 config.substitutions.append(('%wycbin', config.wyc))
 config.substitutions.append(('%wycdir', wycdir))
 config.substitutions.append(('%wyc', 'env WYCDIR=%s %s' % (wycdir, config.wyc)))
