@@ -12,6 +12,7 @@
 #include <vector>
 #include <sys/stat.h>
 
+#include "driver/input.h"
 #include "driver/list.h"
 #include "driver/main.h"
 #include "driver/utility.h"
@@ -110,7 +111,7 @@ int archive_copy(std::FILE* out, const char* archive, const char* path) {
         return 1;
     }
     if (verbose) comment(1, "... archive file %s\n", path);
-    file_ptr in{std::fopen(path, "rb")};
+    file_ptr in{open_input(path)};
     if (!in) {
         error(SERIOUS, "Can't open %s for archiving", path);
         return 1;
@@ -350,11 +351,6 @@ void report_split_error(split_error err, const char* archive) {
 }
 
 int read_archive_stream(split_state& st, std::FILE* in) {
-    struct stat s;
-    if (fstat(fileno(in), &s) == 0) {
-        st.archive_stat = s;
-        st.archive_known = true;
-    }
     split_error err = read_entries(st, in);
     report_split_error(err, st.archive);
     return err == NO_ERROR ? 0 : 1;
@@ -403,7 +399,7 @@ void process_archive_opt() {
 
 int build_archive(const char* archive, const char* const* words) {
     if (dry_run) return 0;
-    file_ptr out{std::fopen(archive, "wb")};
+    file_ptr out{std::fopen(archive, "wbe")};  // e: close-on-exec
     if (!out) {
         error(SERIOUS, "Can't open output archive, %s", archive);
         return 1;
@@ -440,6 +436,11 @@ int build_archive(const char* archive, const char* const* words) {
 int read_archive(const char* archive, std::FILE* in, filename** members, list** options) {
     split_state st{};
     st.archive = archive;
+    struct stat s;
+    if (fileno(in) >= 0 && fstat(fileno(in), &s) == 0) {
+        st.archive_stat = s;
+        st.archive_known = true;
+    }
     int result = read_archive_stream(st, in);
     *members = st.members;
     if (options) *options = st.options;
@@ -450,7 +451,8 @@ int split_archive(const char* archive, filename** members) {
     split_state st{};
     st.archive = archive;
     int result = 1;
-    if (file_ptr in{std::fopen(archive, "rb")}; in) {
+    if (file_ptr in{open_input(archive, &st.archive_stat)}; in) {
+        st.archive_known = true;
         result = read_archive_stream(st, in.get());
     } else {
         report_split_error(CANT_OPEN, archive);
@@ -462,7 +464,7 @@ int split_archive(const char* archive, filename** members) {
 }
 
 bool is_archive(const char* path) {
-    file_ptr in{std::fopen(path, "rb")};
+    file_ptr in{open_input(path)};
     if (!in) return false;
     std::string line;
     return read_line(in.get(), line, 19) == LINE_OK && line == magic_line;

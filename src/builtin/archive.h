@@ -24,6 +24,12 @@ bool is_archive(const char* path);
 // temporary stand-in keep their final record in `aux`. Returns 0 or 1.
 int read_archive(const char* archive, std::FILE* in, filename** members, list** options);
 
+// What this run really created that the end of the run removes: the run's
+// temporary directory and the producer's generated files. A dry run switched
+// on after one was made (a -D before -dry, an archive recording --1DR) still
+// removes it: remove_file skips in a dry run only what was never made.
+void note_made(const char* path);
+
 int cat_file(const char* path);
 int make_dir(const char* path);
 int move_file(const char* from, const char* to);

@@ -11,8 +11,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "builtin/archive.h"
+#include "driver/input.h"
 #include "driver/utility.h"
 #include "settings/flags.h"
 
@@ -83,7 +85,7 @@ int remove_tree(const std::string& path) {
 
 // The copy half of a move across file systems; the source stays on failure.
 int copy_file(const char* from, const char* to) {
-    std::FILE* out = std::fopen(to, "wb");
+    std::FILE* out = std::fopen(to, "wbe");  // e: close-on-exec
     if (!out) {
         error(SERIOUS, "Can't open copy destination file, %s", to);
         return 1;
@@ -98,7 +100,11 @@ int copy_file(const char* from, const char* to) {
     return r;
 }
 
+std::unordered_set<std::string> made_paths;
+
 }  // namespace
+
+void note_made(const char* path) { made_paths.insert(path); }
 
 int cat_file(const char* path) {
     int r = write_file(path, "r", stdout);
@@ -113,7 +119,9 @@ int cat_file(const char* path) {
 // an existing name is what makes it the run's own.
 int make_dir(const char* path) {
     if (dry_run) return 0;
-    return mkdir(path, 0700);
+    if (mkdir(path, 0700) != 0) return -1;
+    note_made(path);
+    return 0;
 }
 
 int move_file(const char* from, const char* to) {
@@ -132,13 +140,13 @@ int move_file(const char* from, const char* to) {
 }
 
 int remove_file(const char* path) {
-    if (dry_run) return 0;
+    if (dry_run && !made_paths.count(path)) return 0;
     return remove_tree(path);
 }
 
 int touch_file(const char* path, const char* mode) {
     if (dry_run) return 0;
-    std::FILE* f = std::fopen(path, "w");
+    std::FILE* f = std::fopen(path, "we");
     if (!f) {
         error(SERIOUS, "Can't touch file, %s", path);
         return 1;
@@ -158,7 +166,7 @@ int read_file(const char* to, const char* mode, long count, std::FILE* in) {
         error(SERIOUS, "Error when stepping over %s", to);
         return 1;
     }
-    std::unique_ptr<std::FILE, file_closer> out(std::fopen(to, mode));
+    std::unique_ptr<std::FILE, file_closer> out(std::fopen(to, (std::string(mode) + "e").c_str()));
     if (!out) {
         error(SERIOUS, "Can't open copy destination file, %s", to);
         return 1;
@@ -186,7 +194,8 @@ int read_file(const char* to, const char* mode, long count, std::FILE* in) {
 
 int write_file(const char* from, const char* mode, std::FILE* out) {
     if (dry_run) return 0;
-    std::unique_ptr<std::FILE, file_closer> in(std::fopen(from, mode));
+    (void)mode;  // every source is read as it is
+    std::unique_ptr<std::FILE, file_closer> in(open_input(from));
     if (!in) {
         error(SERIOUS, "Can't open copy source file, %s", from);
         return 1;

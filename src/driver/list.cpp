@@ -2,6 +2,7 @@
 #include "driver/list.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "driver/utility.h"
 
@@ -12,40 +13,21 @@ list* spare_lists = nullptr;
 list* free_objs = nullptr;
 int no_free = 0;
 
-// Appending walks to the end of a list; a few remembered (head, tail) pairs
-// make repeated appends to the same lists linear. A remembered tail is always
-// a node of its head's list (nodes only leave a list through free_list, which
-// forgets everything), so walking on from it finds the true end.
-constexpr int tail_slots = 8;
-struct tail_entry {
-    list* head;
-    list* tail;
-};
-tail_entry tails[tail_slots];
-int next_slot = 0;
-
-tail_entry* find_tail(list* head) {
-    for (tail_entry& e : tails)
-        if (e.head == head) return &e;
-    return nullptr;
-}
+// Appending walks to the end of a list; the remembered tail of every list
+// appended to makes repeated appends to any number of lists linear. A
+// remembered tail is always a node of its head's list (nodes only leave a
+// list through free_list, which forgets them), so walking on from it finds
+// the true end, and each node is walked over at most once per head.
+std::unordered_map<list*, list*> tails;
 
 list* last_node(list* head) {
-    tail_entry* e = find_tail(head);
-    list* p = e ? e->tail : head;
+    auto it = tails.find(head);
+    list* p = it == tails.end() ? head : it->second;
     while (p->next) p = p->next;
     return p;
 }
 
-void remember_tail(list* head, list* tail) {
-    tail_entry* e = find_tail(head);
-    if (!e) {
-        e = &tails[next_slot];
-        next_slot = (next_slot + 1) % tail_slots;
-        e->head = head;
-    }
-    e->tail = tail;
-}
+void remember_tail(list* head, list* tail) { tails[head] = tail; }
 
 list* new_list() {
     if (spare_lists) {
@@ -110,15 +92,12 @@ list* make_list(const char* s) {
 
 void free_list(list* l) {
     if (!l) return;
-    // Forget only what the freed nodes were remembered as.
+    // A freed node is forgotten as a head; as a tail it can only be
+    // remembered for a head in the same list, which is freed too.
     list* tail = l;
-    for (list* p = l;; p = p->next) {
-        for (tail_entry& e : tails)
-            if (e.head == p || e.tail == p) e = {nullptr, nullptr};
-        if (!p->next) {
-            tail = p;
-            break;
-        }
+    for (list* p = l; p; p = p->next) {
+        if (!tails.empty()) tails.erase(p);
+        tail = p;
     }
     tail->next = spare_lists;
     spare_lists = l;

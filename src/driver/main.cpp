@@ -13,7 +13,9 @@
 #include "files/compile.h"
 #include "files/filename.h"
 #include "options/options.h"
+#include "settings/environ.h"
 #include "settings/flags.h"
+#include "settings/wycdir.h"
 #include "tools/execute.h"
 #include "tools/startup.h"
 
@@ -30,6 +32,7 @@ sigset_t spawn_mask;
 namespace {
 
 constexpr int caught_signals[] = {SIGINT, SIGSEGV, SIGTERM, SIGFPE};
+sigset_t held;  // the caught signals and SIGCHLD
 
 // Set once the clean-up has begun: a signal then only marks the run failed.
 volatile std::sig_atomic_t cleaning_up = 0;
@@ -37,8 +40,16 @@ volatile std::sig_atomic_t late_signal = 0;
 timespec run_start;
 
 // The only code that runs in signal context: it notes the signal, and the
-// main flow acts on it at its next safe point.
-void catcher(int sig) {
+// main flow acts on it at its next safe point. A fault of the driver's own
+// cannot be resumed: the default action is put back, so that the faulting
+// instruction, run again, ends the process as an uncaught fault would.
+void catcher(int sig, siginfo_t* info, void*) {
+    if ((sig == SIGSEGV || sig == SIGFPE) && info && info->si_code > 0) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(sig, &dfl, nullptr);
+        return;
+    }
     if (cleaning_up)
         late_signal = 1;
     else if (!caught_signal)
@@ -47,24 +58,32 @@ void catcher(int sig) {
 
 void child_ended(int) {}  // lets SIGCHLD end the wait for a child
 
+// The signals stay open for the whole run, and the catcher is installed
+// without SA_RESTART: a call that blocks (reading a slow file, writing to a
+// full pipe) returns early when one arrives, and the flow reaches a safe
+// point. The waits that must not miss a signal hold them and open them
+// atomically (sigsuspend, ppoll).
 void install_handlers() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = catcher;
-    sigset_t blocked;
-    sigemptyset(&blocked);
+    sa.sa_sigaction = catcher;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&held);
     for (int sig : caught_signals) {
         sigaction(sig, &sa, nullptr);
-        sigaddset(&blocked, sig);
+        sigaddset(&held, sig);
     }
-    sa.sa_handler = child_ended;
-    sa.sa_flags = SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &sa, nullptr);
-    sigaddset(&blocked, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &blocked, &spawn_mask);
+    struct sigaction chld {};
+    sigemptyset(&chld.sa_mask);
+    chld.sa_handler = child_ended;
+    chld.sa_flags = SA_NOCLDSTOP | SA_RESTART;
+    sigaction(SIGCHLD, &chld, nullptr);
+    sigaddset(&held, SIGCHLD);
+    sigprocmask(SIG_SETMASK, nullptr, &spawn_mask);
     wait_mask = spawn_mask;
     for (int sig : caught_signals) sigdelset(&wait_mask, sig);
     sigdelset(&wait_mask, SIGCHLD);
+    sigprocmask(SIG_SETMASK, &wait_mask, nullptr);
 }
 
 void ignore_interrupts() { std::signal(SIGINT, SIG_IGN); }
@@ -150,19 +169,12 @@ void handler(int sig) {
 }
 
 void poll_signals() {
-    if (cleaning_up) return;
-    sigset_t pending;
-    sigpending(&pending);
-    bool any = false;
-    for (int sig : caught_signals) any = any || sigismember(&pending, sig);
-    if (any) {
-        // Opening the mask for a moment lets the catcher take the signal.
-        sigset_t old;
-        sigprocmask(SIG_SETMASK, &wait_mask, &old);
-        sigprocmask(SIG_SETMASK, &old, nullptr);
-    }
-    if (caught_signal) handler(caught_signal);
+    if (caught_signal && !cleaning_up) handler(caught_signal);
 }
+
+void hold_signals() { sigprocmask(SIG_BLOCK, &held, nullptr); }
+
+void release_signals() { sigprocmask(SIG_SETMASK, &wait_mask, nullptr); }
 
 void print_version() {
     error(INFO, "%s%s, %s, Machine: %s", "Version: 4.0", checker ? " (checker)" : "",
@@ -173,6 +185,7 @@ void print_version() {
 int wyc_main(int argc, char** argv, char** envp) {
     main_start(argc > 0 && argv[0] ? argv[0] : "wyc", envp);
 
+    if (const char* env = default_environment()) read_env_aux(env);
     const char* opts = std::getenv("WYCOPTS");
     list* words = opts ? make_list(opts) : nullptr;
     for (int i = argc - 1; i >= 1; --i) words = insert_item(argv[i], words);
@@ -186,7 +199,7 @@ int wyc_main(int argc, char** argv, char** envp) {
         error(FATAL, "No input files specified");
     }
     note_named_inputs(input_files);
-    check_output_name();
+    check_output_names();
     main_middle();
     filename* left = apply_all(input_files);
     for (filename* p = left; p; p = p->next)

@@ -17,11 +17,16 @@ void main_middle();
 [[noreturn]] void handler(int sig);
 void print_version();
 
-// The four caught signals are blocked everywhere except while waiting for a
-// child (see execute) and at poll_signals(); the catcher only records them.
+// The four caught signals are open for the whole run; the catcher only
+// records them, and the main flow takes them at safe points.
 extern volatile std::sig_atomic_t caught_signal;
-extern sigset_t wait_mask;     // the mask to wait with: caught signals open
+extern sigset_t wait_mask;     // the run's mask: caught signals and SIGCHLD open
 extern sigset_t spawn_mask;    // the mask a child starts with
-// A safe point: a signal that arrived meanwhile is taken now. Cheap enough
-// for every option word and every environment line.
+// A safe point: a signal that arrived meanwhile is taken now (the run ends).
+// Costs a load and a compare: cheap enough for every option word.
 void poll_signals();
+// A wait that must not miss a signal holds the caught signals and SIGCHLD,
+// checks caught_signal, and then waits with wait_mask (sigsuspend, ppoll),
+// which opens them atomically; release_signals() goes back to the run's mask.
+void hold_signals();
+void release_signals();

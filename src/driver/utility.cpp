@@ -24,6 +24,7 @@ __attribute__((format(printf, 2, 0))) bool vreport(int sev, const char* fmt, std
     if (sev <= OPTION) exit_status = 1;
     if (sev == WARNING && !warnings) return false;
     if (sev < FATAL || sev > INFO) sev = INTERNAL;
+    std::fflush(stdout);
     if (progname) std::fprintf(stderr, "%s: ", progname);
     std::fprintf(stderr, "%s: ", severity_word[sev]);
     std::vfprintf(stderr, fmt, args);
@@ -66,14 +67,16 @@ void report(int sev, const char* fmt, ...) {
     va_end(args);
 }
 
+// Standard output is flushed before anything goes to standard error and
+// before a tool starts (and is line-buffered on a terminal), which keeps
+// the order of everything written to one file without a write per line.
 void comment(int to_stdout, const char* fmt, ...) {
+    if (!to_stdout) std::fflush(stdout);
     std::FILE* f = to_stdout ? stdout : stderr;
-    std::fflush(stderr);
     std::va_list args;
     va_start(args, fmt);
     std::vfprintf(f, fmt, args);
     va_end(args);
-    std::fflush(f);
 }
 
 void* xalloc(std::size_t size) {

@@ -186,8 +186,30 @@ filename* save_objects(filename* given, bool already_kept) {
 
 }  // namespace
 
-// -o names one output; a named input must never be that output.
-void check_output_name() {
+namespace {
+
+// Every setting that names an output or the directory outputs go to. An
+// empty one would vanish from the command line (empty words are dropped),
+// and the next word, maybe a named input, would take the output's place; an
+// empty directory would put files at the root.
+struct output_setting {
+    const char* const* setting;
+    const char* what;
+};
+
+constexpr output_setting output_settings[] = {
+    {&final_name, "output file"},         {&name_j_file, "merged capsule"},
+    {&name_k_file, "linked C spec file"}, {&name_h_file, "kept start-up file"},
+    {&name_e_file, "kept end-up file"},   {&name_p_file, "kept token definition file"},
+    {&workdir, "work directory"},         {&temporary_dir, "temporary directory"},
+};
+
+}  // namespace
+
+void check_output_names() {
+    for (const output_setting& o : output_settings)
+        if (*o.setting && !**o.setting) error(FATAL, "Empty name given for the %s", o.what);
+    // -o names one output; a named input must never be that output.
     if (final_name && is_named_input(final_name))
         error(FATAL, "Output file %s would overwrite an input file", final_name);
 }

@@ -15,6 +15,6 @@ filename* apply_pretty(filename* input);
 filename* apply_unjoin(filename* input, int type);
 filename* apply_link(filename* input);
 
-// Refuses (FATAL) an -o name that is one of the named inputs; the run
-// sequence calls it before the temporary directory is made.
-void check_output_name();
+// Refuses (FATAL) an empty output or directory name, and an -o name that is
+// one of the named inputs; the run sequence calls it before anything runs.
+void check_output_names();

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <unordered_set>
 
 #include "driver/main.h"
 #include "driver/utility.h"
@@ -290,46 +290,54 @@ filename* make_filename(filename* from, int type, int storage) {
 
 namespace {
 
-struct named_input {
-    std::string name;
-    bool on_disk;
-    dev_t dev;
-    ino_t ino;
-};
-
-std::vector<named_input> named_inputs;
+// The named inputs, so that a check costs a hash lookup and at most one
+// stat of the path checked, however many inputs there are.
+path_set named_inputs;
 bool inputs_noted = false;
-
-named_input describe(const char* path) {
-    struct stat st;
-    bool on_disk = stat(path, &st) == 0;
-    return {path, on_disk, on_disk ? st.st_dev : dev_t{}, on_disk ? st.st_ino : ino_t{}};
-}
-
-bool same_file(const named_input& in, const char* path) {
-    if (in.name == path) return true;
-    if (!in.on_disk) return false;
-    struct stat st;
-    return stat(path, &st) == 0 && st.st_dev == in.dev && st.st_ino == in.ino;
-}
 
 }  // namespace
 
+bool identify(const char* path, file_id& id) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+void add_path(path_set& set, const char* path) {
+    set.spellings.insert(path);
+    if (file_id id; identify(path, id)) set.ids.insert(id);
+}
+
+bool holds_path(const path_set& set, const char* path) {
+    if (set.spellings.count(path)) return true;
+    file_id id;
+    return !set.ids.empty() && identify(path, id) && set.ids.count(id);
+}
+
+filename* same_file_in(filename* files, const char* path) {
+    file_id id;
+    enum { UNKNOWN, ABSENT, PRESENT } disk = UNKNOWN;
+    for (filename* p = files; p; p = p->next) {
+        if (!p->name) continue;
+        if (std::strcmp(p->name, path) == 0) return p;
+        if (disk == UNKNOWN) disk = identify(path, id) ? PRESENT : ABSENT;
+        if (file_id in; disk == PRESENT && identify(p->name, in) && in == id) return p;
+    }
+    return nullptr;
+}
+
 void note_named_inputs(filename* inputs) {
-    named_inputs.clear();
+    named_inputs = {};
     for (filename* p = inputs; p; p = p->next)
-        if (p->storage == INPUT_FILE && p->name) named_inputs.push_back(describe(p->name));
+        if (p->storage == INPUT_FILE && p->name) add_path(named_inputs, p->name);
     inputs_noted = inputs != nullptr;
 }
 
 bool is_named_input(const char* path) {
-    if (!inputs_noted) {
-        for (filename* p = input_files; p; p = p->next)
-            if (p->storage == INPUT_FILE && p->name && same_file(describe(p->name), path))
-                return true;
-        return false;
-    }
-    for (const named_input& in : named_inputs)
-        if (same_file(in, path)) return true;
+    if (inputs_noted) return holds_path(named_inputs, path);
+    // Before the options are settled the list itself is the registry.
+    for (filename* p = same_file_in(input_files, path); p; p = same_file_in(p->next, path))
+        if (p->storage == INPUT_FILE) return true;
     return false;
 }

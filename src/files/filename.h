@@ -1,5 +1,10 @@
 // File types, file records and the naming of every file the driver makes.
 #pragma once
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+#include <sys/types.h>
 
 enum file_type {
     C_SOURCE = 0,
@@ -55,6 +60,33 @@ const char* file_suffix(int type);
 filename* find_filename(const char* path, int type);
 int where(int type);
 filename* make_filename(filename* from, int type, int storage);
+
+// A file's identity on the disk: two paths name the same file when their
+// identities are equal, whatever their spelling (links, "./", absolute).
+struct file_id {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const file_id&) const = default;
+};
+struct file_id_hash {
+    std::size_t operator()(const file_id& id) const {
+        return std::hash<ino_t>()(id.ino) * 31 + std::hash<dev_t>()(id.dev);
+    }
+};
+// The identity of what path names (following links); false when it names nothing.
+bool identify(const char* path, file_id& id);
+
+// Paths by spelling and by identity; the strings must outlive the set.
+struct path_set {
+    std::unordered_set<std::string_view> spellings;
+    std::unordered_set<file_id, file_id_hash> ids;
+};
+void add_path(path_set& set, const char* path);
+// One hash lookup, and one stat of path when the set holds existing files.
+bool holds_path(const path_set& set, const char* path);
+// The first record of files that names the file path names, by spelling or
+// by identity; path is statted once, and the records only when it exists.
+filename* same_file_in(filename* files, const char* path);
 
 // Named inputs are never written over or removed. The run records them once
 // the options are read (until then input_files itself is consulted), because

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "driver/input.h"
 #include "driver/list.h"
 #include "driver/main.h"
 #include "driver/utility.h"
@@ -32,13 +33,11 @@ using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 // A directory opens for reading on Linux but reads nothing, and a device
 // such as /dev/zero may never end: neither is an environment. Files and
-// pipes are.
+// pipes are; a pipe nobody writes to yet is waited for, interruptibly.
 file_ptr open_env(const std::string& path) {
-    file_ptr f(std::fopen(path.c_str(), "r"));
     struct stat st;
-    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) ||
-              S_ISBLK(st.st_mode)))
-        f.reset();
+    file_ptr f(open_input(path.c_str(), &st));
+    if (f && (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) f.reset();
     return f;
 }
 
@@ -114,10 +113,17 @@ bool read_env_aux(const char* name) {
     }
     ++env_depth;
     // Lines are read in pieces of at most buffer_size - 1 characters; the
-    // piece after a cut is a line of its own.
+    // piece after a cut is a line of its own, and the cut is reported, since
+    // a piece may then read as a setting that the line did not mean.
     char line[buffer_size];
+    bool cut = false;
     while (std::fgets(line, sizeof line, f.get())) {
         if (line[0] && std::strchr("+><?", line[0])) read_setting(line);
+        bool whole = std::strchr(line, '\n') != nullptr;
+        if (!whole && !cut && std::strlen(line) == sizeof line - 1)
+            error(WARNING, "Line of more than %d characters in environment %s, read in pieces",
+                  buffer_size - 1, name);
+        cut = !whole;
     }
     --env_depth;
     return true;

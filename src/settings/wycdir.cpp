@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "driver/list.h"
 #include "driver/utility.h"
@@ -12,10 +13,45 @@
 
 const char* wycdir = ".";
 std::size_t wycdirlen = 1;
+const char* installed_environment = nullptr;
+
+namespace {
+
+bool installed_fallback = false;
+
+// <directory of the running executable>/../lib/wyc, from the kernel's own
+// record of the executable (links resolved), or "." when it cannot be read.
+const char* installed_base() {
+    std::string exe(256, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
+        if (n < 0) return ".";
+        if (static_cast<std::size_t>(n) < exe.size()) {
+            exe.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    std::size_t slash = exe.rfind('/');
+    exe.resize(slash == std::string::npos ? 0 : slash);  // the executable's directory
+    slash = exe.rfind('/');
+    exe.resize(slash == std::string::npos ? 0 : slash);  // and its parent
+    exe += "/lib/wyc";
+    return string_copy(exe.c_str());
+}
+
+}  // namespace
+
+const char* default_environment() {
+    return installed_fallback && installed_environment && *installed_environment
+               ? installed_environment
+               : nullptr;
+}
 
 void wycdir_defs() {
     const char* dir = std::getenv("WYCDIR");
-    wycdir = dir ? dir : ".";
+    installed_fallback = !dir && installed_environment;
+    wycdir = dir ? dir : installed_fallback ? installed_base() : ".";
     wycdirlen = std::strlen(wycdir);
     list* const defs[] = {exec_produce,         exec_preproc,      exec_nuv_link,      exec_translate,
                           exec_pretty,          exec_spec_link,    exec_zel,           std_prod_incldirs,
@@ -27,14 +63,14 @@ void wycdir_defs() {
 }
 
 char* wycdir_override(const char* s) {
+    const char* mark = std::strstr(s, "%s");
+    if (!mark) return string_copy(s);
     std::string out;
-    for (const char* p = s; *p;) {
-        if (p[0] == '%' && p[1] == 's') {
-            out.append(wycdir, wycdirlen);
-            p += 2;
-        } else {
-            out += *p++;
-        }
+    for (; mark; mark = std::strstr(s, "%s")) {
+        out.append(s, static_cast<std::size_t>(mark - s));
+        out.append(wycdir, wycdirlen);
+        s = mark + 2;
     }
+    out += s;
     return string_copy(out.c_str());
 }

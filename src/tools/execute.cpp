@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <spawn.h>
 #include <string_view>
@@ -112,6 +113,7 @@ int run_builtin(std::string_view name, filename** output) {
 // blocking must not leak into; 0 and the child's id, or the spawn error.
 int spawn(pid_t& pid) {
     static char* no_environment[] = {nullptr};
+    std::fflush(stdout);  // what the driver said comes before what the tool says
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
@@ -127,15 +129,17 @@ int spawn(pid_t& pid) {
 }
 
 // Waits for the child, taking a signal sent to the driver meanwhile: the
-// caught signals and SIGCHLD are blocked except inside sigsuspend, so none
-// can slip in between the check and the wait.
+// caught signals and SIGCHLD are held except inside sigsuspend, so none can
+// slip in between the check and the wait.
 bool wait_for(pid_t pid, int& status) {
     for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
+        hold_signals();
+        pid_t r;
+        while ((r = waitpid(pid, &status, WNOHANG)) == 0 && !caught_signal) sigsuspend(&wait_mask);
+        release_signals();
         if (r == pid) return true;
         if (r < 0 && errno != EINTR) return false;
-        if (caught_signal) handler(caught_signal);
-        sigsuspend(&wait_mask);
+        poll_signals();
     }
 }
 

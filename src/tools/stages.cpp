@@ -23,12 +23,6 @@ filename* uniq_tempfile = nullptr;
 
 namespace {
 
-bool named_in(filename* files, const char* path) {
-    for (filename* p = files; p; p = p->next)
-        if (p->name && std::strcmp(p->name, path) == 0) return true;
-    return false;
-}
-
 // ---- Small helpers shared by the stages ---------------------------------
 
 // An output named from the input, kept or temporary as its type asks.
@@ -92,13 +86,15 @@ void cmd_link_inputs(filename* input) {
 }  // namespace
 
 const char* avoid_named_inputs(const char* path, const char* word, filename* others) {
-    if (!is_named_input(path) && !named_in(others, path)) return path;
-    const char* clash = path;
+    if (!is_named_input(path) && !same_file_in(others, path)) return path;
+    path_set taken;
+    for (filename* p = others; p; p = p->next)
+        if (p->name) add_path(taken, p->name);
     std::string renamed = path;
     do renamed += '+';
-    while (is_named_input(renamed.c_str()) || named_in(others, renamed.c_str()));
+    while (is_named_input(renamed.c_str()) || holds_path(taken, renamed.c_str()));
     const char* result = string_copy(renamed.c_str());
-    error(WARNING, "Renaming %s %s to %s to avoid clash with input", word, clash, result);
+    error(WARNING, "Renaming %s %s to %s to avoid clash with input", word, path, result);
     return result;
 }
 
@@ -361,9 +357,7 @@ filename* do_cc(filename* input, int type) {
 filename* uniq_filename(const char* name, int type, int storage, filename* input) {
     filename* out = make_filename(find_filename(name, type), type, storage);
     uniq_tempfile = out;
-    filename* clash = nullptr;
-    for (filename* p = input; p && !clash; p = p->next)
-        if (p->name && std::strcmp(p->name, out->name) == 0) clash = p;
+    filename* clash = same_file_in(input, out->name);
     if (clash && clash->storage == TEMP_FILE) {
         // The tool writes elsewhere and its output is moved over the input.
         uniq_tempfile = make_filename(nullptr, type, TEMP_FILE);

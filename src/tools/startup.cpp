@@ -7,12 +7,14 @@
 // or removed.
 #include "tools/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "builtin/archive.h"
 #include "driver/list.h"
 #include "driver/utility.h"
 #include "files/filename.h"
@@ -54,21 +56,31 @@ generated tokdef_gen{&tokdef_name, nullptr, "td", nullptr,
 
 generated* const all_generated[] = {&startup_gen, &endup_gen, &tokdef_gen};
 
-void name_generated(generated& g) {
-    if (*g.name) return;
+void give_name(generated& g) {
     *g.name = make_temp_name(temporary_dir, g.prefix);
-    g.created = false;
-    g.disposed = false;
     if (g.option) *g.option = string_concat(g.option_word, *g.name);
 }
 
-// The first open creates the file, refusing an existing one or a link; a
-// reopen after close_startup appends to the file made before and to no other.
+void name_generated(generated& g) {
+    if (*g.name) return;
+    give_name(g);
+    g.created = false;
+    g.disposed = false;
+}
+
+// The first open creates the file, refusing an existing one or a link (a
+// name another run took first is given up for a fresh one); a reopen after
+// close_startup appends to the file made before and to no other.
 bool open_generated(generated& g) {
     int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
     if (!g.created) flags |= O_CREAT | O_EXCL;
     int fd = open(*g.name, flags, 0600);
+    for (int tries = 0; fd < 0 && errno == EEXIST && !g.created && tries < 100; ++tries) {
+        give_name(g);
+        fd = open(*g.name, flags, 0600);
+    }
     if (fd < 0) return false;
+    if (!g.created) note_made(*g.name);
     g.created = true;
     g.file = fdopen(fd, "a");
     if (!g.file) {
@@ -98,9 +110,11 @@ void add_text(generated& g, list** texts, const char* text) {
 void dispose(generated& g) {
     if (!*g.name || g.disposed) return;
     g.disposed = true;
-    // In a dry run the commands are still shown, though nothing exists.
+    // In a dry run the commands are still shown, though nothing exists; a
+    // file made before the dry run was switched on is removed, not kept, and
+    // so is one whose kept name was refused as empty.
     if (!g.created && !dry_run) return;
-    if (keeps[STARTUP_FILE]) {
+    if (keeps[STARTUP_FILE] && !(dry_run && g.created) && **g.kept_name) {
         cmd_list(exec_move);
         cmd_string(*g.name);
         cmd_string(avoid_named_inputs(*g.kept_name, "start-up file", nullptr));

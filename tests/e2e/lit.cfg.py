@@ -16,7 +16,8 @@ config.test_exec_root = config.wyc_e2e_binary
 # may leak into a test.
 for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR',
             'WYC_STANDIN_LOG', 'WYC_STANDIN_FAIL', 'WYC_STANDIN_SIGNAL',
-            'WYC_STANDIN_SLEEP', 'WYC_STANDIN_ERRTEXT'):
+            'WYC_STANDIN_SLEEP', 'WYC_STANDIN_ERRTEXT', 'WYC_STANDIN_READONLY',
+            'WYC_STANDIN_FSIZE', 'WYC_STANDIN_FDLOG'):
     config.environment.pop(var, None)
 # lit would otherwise point TMPDIR at a directory of its own for every test;
 # the driver must be seen to work without it.
@@ -58,6 +59,7 @@ command_start = (r'(^|[|&;(]\s*|%dbg\([^)]*\)\s*)'
 config.substitutions.append((command_start + r'not(?=\s)', r'\g<1>\g<2>' + config.not_tool))
 config.substitutions.append((command_start + r'count(?=\s)', r'\g<1>\g<2>' + config.count_tool))
 # Longer names before their prefixes: %wyc would swallow the start of %wycdir.
+config.substitutions.append(('%wycdist', config.wyc_dist))
 config.substitutions.append(('%wycbin', config.wyc))
 config.substitutions.append(('%wycdir', wycdir))
 config.substitutions.append(('%wyc', 'env WYCDIR=%s %s' % (wycdir, config.wyc)))

@@ -11,6 +11,14 @@
 //   WYC_STANDIN_SLEEP    SELECTOR=SECONDS,... sleep after logging
 //   WYC_STANDIN_ERRTEXT  text that nuvc, nuvcpp and spec_binder put in their
 //                        "-r" error file (otherwise it is left empty)
+//   WYC_STANDIN_READONLY SELECTOR=1,...       fail to write every output as
+//                        if its directory were unwritable (even for root)
+//   WYC_STANDIN_FSIZE    SELECTOR=BYTES,...   write outputs under a file-size
+//                        limit of BYTES, as on a full disk: a longer output
+//                        is cut there and the tool fails
+//   WYC_STANDIN_FDLOG    file to which each run appends its role and the
+//                        descriptors open in it, to show what the driver
+//                        let leak into its tools
 //
 // A SELECTOR is a role, or role:text, which matches only when some argument
 // contains text.
@@ -58,6 +66,11 @@ bool write_all(int fd, std::string_view text)
 
 [[noreturn]] void die(const std::string &message)
 {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max; // a message to a file is not cut short
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::string line = std::string(role) + ": " + message + "\n";
     write_all(2, line);
     _exit(1);
@@ -245,8 +258,12 @@ std::string slurp(std::string_view path)
     return text;
 }
 
+bool read_only = false;
+
 void write_file(const output &o, std::string_view text)
 {
+    if (read_only)
+        die("cannot write " + o.path + ": " + std::strerror(EACCES));
     int fd = open(o.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         die("cannot write " + o.path + ": " + std::strerror(errno));
@@ -287,6 +304,36 @@ void produce()
                                            : std::string_view{});
 }
 
+// The limit applies to this process alone; a write past it fails with
+// EFBIG instead of raising SIGXFSZ. Only the soft limit is lowered, so that
+// die() can lift it again for its message.
+void limit_file_size(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        die(std::string("cannot limit file size: ") + std::strerror(errno));
+}
+
+// The descriptors open here besides the one that reads the list, by number.
+void record_descriptors()
+{
+    const char *path = std::getenv("WYC_STANDIN_FDLOG");
+    if (path == nullptr || *path == '\0')
+        return;
+    std::string line = std::string(role) + ":";
+    for (int fd = 0; fd < 1024; fd++)
+        if (fd != log_fd && fcntl(fd, F_GETFD) != -1)
+            line += " " + std::to_string(fd);
+    line += '\n';
+    int out = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (out < 0 || !write_all(out, line))
+        die(std::string("cannot write ") + path);
+    close(out);
+}
+
 [[noreturn]] void die_of_signal(int signo)
 {
     rlimit none{0, 0};
@@ -315,9 +362,13 @@ int main(int argc, char **argv)
     double seconds = nap != nullptr ? seconds_of(nap) : 0;
     if (nap != nullptr)
         arm_sigterm();
+    record_descriptors();
     record(argv);
     if (nap != nullptr)
         snooze(seconds);
+    read_only = fault("WYC_STANDIN_READONLY") != nullptr;
+    if (const char *bytes = fault("WYC_STANDIN_FSIZE"))
+        limit_file_size(static_cast<rlim_t>(number(bytes, "WYC_STANDIN_FSIZE", 0, 1L << 30)));
     produce();
     if (const char *signo = fault("WYC_STANDIN_SIGNAL"))
         die_of_signal(number(signo, "WYC_STANDIN_SIGNAL", 1, SIGRTMAX));

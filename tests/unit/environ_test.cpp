@@ -2,6 +2,8 @@
 // directory substitution and the search path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support.h"
 
 #include <cstdlib>
@@ -116,11 +118,13 @@ TEST_F(environ_fixture, SettingLines) {
 }
 
 // A line longer than the reader's piece is cut, and the rest is a line of
-// its own (which here does not start like a setting line).
+// its own (which here does not start like a setting line); the cut is said.
 TEST_F(environ_fixture, LongLinesAreReadInPieces) {
     [[maybe_unused]] pool_strings_kept kept;
     std::string err = read("+TEMP \"" + std::string(6000, 'a') + "\"\n+CC \"/cc\"\n");
-    EXPECT_EQ(err, "Warning: Illegal environmental value for +TEMP.\n");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Warning: Illegal environmental value for +TEMP.\n");
+    EXPECT_NE(err.find("Warning: Line of more than 4999 characters in environment "), std::string::npos);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_EQ(std::string(temporary_dir), std::string(4999 - 7, 'a'));
     ASSERT_NE(exec_cc, nullptr);
     EXPECT_STREQ(exec_cc->item, "/cc");

@@ -41,9 +41,9 @@ void note_signal(int sig) {
 }
 void child_ended(int) {}
 
-// The signal state that the run sets up at start (the caught signals and
-// SIGCHLD blocked, a catcher that only notes the signal), and every setting
-// that execute reads, restored afterwards.
+// The signal state that the run sets up at start (a catcher that only notes
+// the signal, the caught signals and SIGCHLD open), and every setting that
+// execute reads, restored afterwards.
 class Execute : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,11 +72,9 @@ protected:
         sa.sa_flags = SA_NOCLDSTOP;
         sigaction(SIGCHLD, &sa, &old_actions_[4]);
         sigaddset(&blocked, SIGCHLD);
-        sigprocmask(SIG_BLOCK, &blocked, &old_mask_);
+        sigprocmask(SIG_UNBLOCK, &blocked, &old_mask_);
         spawn_mask = old_mask_;
-        wait_mask = old_mask_;
-        for (int sig : caught) sigdelset(&wait_mask, sig);
-        sigdelset(&wait_mask, SIGCHLD);
+        sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
 
         char tmpl[] = "/tmp/wyc_exec_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -462,7 +460,7 @@ TEST_F(ExecuteDeathTest, AnInterruptIsSilent) {
 TEST_F(ExecuteDeathTest, ASignalDuringABuiltinIsTakenWhenItEnds) {
     EXPECT_EXIT(
         {
-            raise(SIGTERM);  // blocked: pending until the next safe point
+            raise(SIGTERM);  // noted: taken at the next safe point
             run({"builtin/touch", path("t").c_str()});
             std::fprintf(stderr, "not reached\n");
         },

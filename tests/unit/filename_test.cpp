@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support.h"
+
 #include "driver/main.h"
 #include "driver/utility.h"
 #include "files/filename.h"
@@ -441,6 +443,56 @@ TEST(FileLists, AppendingAfterTheListWasRelinkedUsesTheListAsItIsNow) {
     EXPECT_EQ(add_filename(nullptr, nullptr), nullptr);
     EXPECT_EQ(add_filename(r[0], nullptr), r[0]);
     EXPECT_EQ(r[3]->next, nullptr);
+}
+
+// The named-input check matches a path by spelling, or by identity when it
+// names an existing file, both before the inputs are noted (the list itself
+// is consulted) and after.
+TEST(NamedInputs, MatchedBySpellingOrIdentity) {
+    char dir[] = "/tmp/wyc-named-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    spit("x.c", "int x;");
+    spit("y.c", "int y;");
+    ASSERT_EQ(symlink("x.c", "soft.c"), 0);
+    ASSERT_EQ(link("x.c", "hard.c"), 0);
+
+    filename* saved = input_files;
+    int saved_count = no_input_files;
+    filename* x = find_filename("x.c", UNKNOWN_TYPE);
+    filename* gone = find_filename("gone.c", UNKNOWN_TYPE);
+    option_next = 1;
+    filename* lib = find_filename("y.c", UNKNOWN_TYPE);  // an option, not an input
+    x->next = lib;
+    lib->next = gone;
+    input_files = x;
+
+    const std::string abs = std::string(dir) + "/x.c";
+    const struct {
+        std::string path;
+        bool named;
+    } cases[] = {
+        {"x.c", true},     {"./x.c", true},     {abs, true},          {"soft.c", true},
+        {"hard.c", true},  {"gone.c", true},    {"./gone.c", false},  {"y.c", false},
+        {"z.c", false},
+    };
+    for (bool noted : {false, true}) {
+        note_named_inputs(noted ? input_files : nullptr);
+        for (const auto& c : cases)
+            EXPECT_EQ(is_named_input(c.path.c_str()), c.named) << c.path << (noted ? " noted" : "");
+    }
+    EXPECT_EQ(same_file_in(input_files, "hard.c"), x);
+    EXPECT_EQ(same_file_in(input_files, "./y.c"), lib);
+    EXPECT_EQ(same_file_in(input_files, "./gone.c"), nullptr);
+
+    note_named_inputs(nullptr);
+    input_files = saved;
+    no_input_files = saved_count;
+    for (const char* f : {"x.c", "y.c", "soft.c", "hard.c"}) unlink(f);
+    ASSERT_EQ(chdir(cwd), 0);
+    rmdir(dir);
 }
 
 }  // namespace

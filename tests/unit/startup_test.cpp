@@ -204,7 +204,8 @@ TEST_F(StartupTest, DryRunNamesButCreatesNothing) {
 }
 
 // A name seen in a dry run is planted before the real write: an existing
-// file or a link there is never written through, and never removed.
+// file or a link there is never written through, and never removed; the
+// file is made under a fresh name instead, which the producer is given.
 TEST_F(StartupTest, NeverWritesThroughAPlantedFileOrLink) {
     std::string victim = dir + "/victim";
     for (bool as_link : {true, false}) {
@@ -213,30 +214,33 @@ TEST_F(StartupTest, NeverWritesThroughAPlantedFileOrLink) {
         dry_run = 1;
         add_to_startup("x\n");
         dry_run = 0;
+        std::string planted = startup_name;
         if (as_link)
             ASSERT_EQ(symlink(victim.c_str(), startup_name), 0);
         else
             std::ofstream(startup_name) << "planted\n";
         exit_status = 0;
-        testing::internal::CaptureStderr();
         add_to_startup("#define EVIL 1\n");
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(std::string("Error: Can't open startup file, ") + startup_name + "."),
-                  std::string::npos)
-            << err;
-        EXPECT_EQ(exit_status, 1);
+        EXPECT_EQ(exit_status, 0);
+        EXPECT_NE(planted, startup_name);
+        EXPECT_EQ(std::string(startup_opt), std::string("-f") + startup_name);
+        close_startup();
+        EXPECT_EQ(slurp(startup_name), std::string(startup_header) + "#define EVIL 1\n");
         EXPECT_EQ(slurp(victim.c_str()), "precious\n");
+        std::string made = startup_name;
         remove_startup();
-        EXPECT_TRUE(exists(startup_name)) << "someone else's file was removed";
+        EXPECT_FALSE(exists(made));
+        EXPECT_TRUE(exists(planted)) << "someone else's file was removed";
         if (!as_link) {
-            EXPECT_EQ(slurp(startup_name), "planted\n");
+            EXPECT_EQ(slurp(planted), "planted\n");
         }
-        unlink(startup_name);
+        unlink(planted.c_str());
     }
 }
 
-// Each generated file names itself in its open failure, and a failure costs
-// only the text in hand: the next text tries again.
+// Each generated file names itself in its open failure (here its directory
+// is missing), and a failure costs only the text in hand: the next text
+// tries again.
 TEST_F(StartupTest, OpenFailuresNameTheirFile) {
     struct {
         void (*add)(const char*);
@@ -247,11 +251,12 @@ TEST_F(StartupTest, OpenFailuresNameTheirFile) {
         {add_to_endup, &endup_name, "Error: Can't open endup file, "},
         {add_to_tokdef, &tokdef_name, "Error: Can't open token definition file, "},
     };
+    std::string missing = dir + "/missing";
+    temporary_dir = missing.c_str();
     for (const auto& c : cases) {
         dry_run = 1;
         c.add("named\n");
         dry_run = 0;
-        ASSERT_EQ(mkdir(*c.name, 0700), 0);  // nothing can be opened there
         exit_status = 0;
         for (int attempt = 0; attempt < 2; ++attempt) {
             testing::internal::CaptureStderr();
@@ -263,7 +268,9 @@ TEST_F(StartupTest, OpenFailuresNameTheirFile) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         }
         EXPECT_EQ(exit_status, 1);
-        ASSERT_EQ(rmdir(*c.name), 0);
+    }
+    ASSERT_EQ(mkdir(missing.c_str(), 0700), 0);
+    for (const auto& c : cases) {
         c.add("kept\n");
         close_startup();
         std::string text = slurp(*c.name);
