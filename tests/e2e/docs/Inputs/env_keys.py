@@ -11,7 +11,7 @@ import re
 import sys
 
 sys.path.insert(0, __file__.rsplit('/', 1)[0])
-from man_options import decode  # noqa: E402
+from man_options import body_lines  # noqa: E402
 
 
 def table_keys(path):
@@ -29,15 +29,8 @@ def table_keys(path):
 
 def page_keys(path):
     words = set()
-    section = None
-    with open(path, encoding='utf-8', errors='replace') as f:
-        for raw in f:
-            text, bold = decode(raw.rstrip('\n'))
-            if text and not text[0].isspace():
-                section = text.strip()
-                continue
-            if section != 'KEYS':
-                continue
+    for _, heading, text, bold in body_lines(path):
+        if heading == 'KEYS':
             run = ''.join(c if b else ' ' for c, b in zip(text, bold))
             words.update(re.findall(r'[A-Z][A-Z0-9_]*', run))
     return words

@@ -47,24 +47,31 @@ def decode(line):
     return ''.join(text), bold
 
 
-def page_tags(path):
-    tags = {}
-    section = None
+def body_lines(path):
+    """The lines of a rendered page below its headings: (line number, heading,
+    text, which characters are bold)."""
+    heading = None
     with open(path, encoding='utf-8', errors='replace') as f:
         for number, raw in enumerate(f, 1):
             text, bold = decode(raw.rstrip('\n'))
             if text and not text[0].isspace():
-                section = text.strip()
-                continue
-            if section != 'OPTIONS':
-                continue
-            indent = len(text) - len(text.lstrip(' '))
-            if indent != TAG_INDENT or text[indent] != '-' or not bold[indent]:
-                continue
-            end = indent
-            while end < len(text) and bold[end]:
-                end += 1
-            tags.setdefault(text[indent:end], number)
+                heading = text.strip()
+            else:
+                yield number, heading, text, bold
+
+
+def page_tags(path):
+    tags = {}
+    for number, heading, text, bold in body_lines(path):
+        if heading != 'OPTIONS':
+            continue
+        indent = len(text) - len(text.lstrip(' '))
+        if indent != TAG_INDENT or indent == len(text) or text[indent] != "-" or not bold[indent]:
+            continue
+        end = indent
+        while end < len(text) and bold[end]:
+            end += 1
+        tags.setdefault(text[indent:end], number)
     return tags
 
 
