@@ -33,22 +33,13 @@ install(FILES ${WYC_COMPLETION} DESTINATION share/bash-completion/completions)
 
 # The tools are built with debugging information, which more than doubles
 # their size; `cmake --install --strip` and the package (CPACK_STRIP_FILES)
-# strip them. The tree is installed as a directory, which install's own
-# stripping does not reach, so its programs are stripped here; links (one
-# program in several roles) are left to their target.
+# strip them. The tree is installed as a directory and the driver may be
+# installed as a plain program, which install's own stripping reaches neither
+# of, so they are stripped here; links (one program in several roles) are left
+# to their target.
 if(CMAKE_STRIP)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      file(GLOB tools \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WYC_TREE_INSTALL}/lin_i386/bin/*\")
-      foreach(tool IN LISTS tools)
-        if(NOT IS_SYMLINK \"\${tool}\" AND NOT IS_DIRECTORY \"\${tool}\")
-          execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${tool}\" RESULT_VARIABLE rc)
-          if(NOT rc EQUAL 0)
-            message(FATAL_ERROR \"could not strip \${tool}\")
-          endif()
-        endif()
-      endforeach()
-    endif()")
+  install(CODE "set(WYC_STRIP \"${CMAKE_STRIP}\")\nset(WYC_TREE_INSTALL ${WYC_TREE_INSTALL})")
+  install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/StripInstalled.cmake)
 endif()
 
 # Uninstall: every file that the last install wrote, as its manifest lists it.
