@@ -31,8 +31,8 @@ void str_replace_all(strbuf *out, const char *s, const char *from, const char *t
 /* Parses a whole decimal integer; returns 0 on success. */
 int str_to_long(const char *s, long *out);
 
-/* regex.c: ^ $ . [...] [^...] ( ) | * + ? {m,n} and the escapes \d \w \s
-   \D \W \S with the usual characters quoted by backslash.  Matching runs all
+/* regex.c: ^ $ . [...] [^...] ( ) (?: ) | * + ? {m,n} and the escapes \d
+   \w \s \D \W \S \n \t, other punctuation quoted by backslash.  Matching runs all
    threads in step, so its time is linear in the text. */
 typedef struct regex regex;
 
@@ -40,10 +40,11 @@ enum { RE_ICASE = 1 };
 
 regex *re_compile(const char *pattern, int flags, const char **error);
 void re_free(regex *re);
-/* Finds the leftmost match in text[0..len); the longest one at that start
-   among those of highest priority.  Returns 1 with the span in *start and
-   *end, else 0. */
-int re_search(const regex *re, const char *text, size_t len, size_t *start, size_t *end);
+/* Finds the leftmost match in text[0..len), preferring at that start what
+   the operators prefer: greedy ones as much as they can take, lazy ones
+   (*? +? ?? {m,n}?) as little.  Returns 1 with the span in *start and *end,
+   else 0; the groups of the match are kept for re_group. */
+int re_search(regex *re, const char *text, size_t len, size_t *start, size_t *end);
 int re_group(const regex *re, int group, size_t *start, size_t *end);
 int re_groups(const regex *re);
 
