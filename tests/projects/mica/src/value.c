@@ -52,7 +52,8 @@ value v_str(interp *in, const char *s, size_t n)
     value v;
     obj_str *o = new_object(in, offsetof(obj_str, data) + n + 1, V_STR);
     o->len = n;
-    if (n)
+    /* A null s asks only for the space, which the caller fills. */
+    if (n && s)
         memcpy(o->data, s, n);
     o->data[n] = '\0';
     v.type = V_STR;
