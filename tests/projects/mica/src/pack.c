@@ -3,9 +3,10 @@
    header: "MCZ1", window bits (1 byte), level (1 byte), size (4 bytes, LE),
            CRC-32 of the data (4 bytes, LE)
    blocks: 1 bit last-block flag, 1 bit kind, then for a stored block 16 bits
-           of byte count less one and the bytes; for a coded block the 4-bit
-           code lengths of the literal/length and distance alphabets, then
-           codes up to the end-of-block symbol.
+           of byte count less one and the bytes; for a coded block the code
+           lengths of the literal/length and distance alphabets (4 bits each,
+           a zero followed by 5 bits of further zeros), then codes up to the
+           end-of-block symbol.
 
    Lengths and distances are coded as a bucket symbol with extra bits: values
    below 2^direct are their own symbol, larger ones take their top two bits
@@ -127,17 +128,72 @@ static void write_coded(bit_writer *w, const lz_token *t, size_t n, const huff_c
     bw_put(w, lc[END_OF_BLOCK].code, lc[END_OF_BLOCK].len);
 }
 
+/* Code lengths, four bits each; a zero is followed by five bits counting
+   the further zeros after it, since most alphabets leave many unused. */
+static unsigned long lengths_cost(const unsigned char *lens, int n)
+{
+    unsigned long bits = 0;
+    int i = 0;
+    while (i < n) {
+        int run = 0;
+        bits += 4;
+        if (lens[i++] == 0) {
+            while (i < n && lens[i] == 0 && run < 31) {
+                run++;
+                i++;
+            }
+            bits += 5;
+        }
+    }
+    return bits;
+}
+
+static void write_lengths(bit_writer *w, const unsigned char *lens, int n)
+{
+    int i = 0;
+    while (i < n) {
+        unsigned len = lens[i++];
+        bw_put(w, len, 4);
+        if (len == 0) {
+            unsigned run = 0;
+            while (i < n && lens[i] == 0 && run < 31) {
+                run++;
+                i++;
+            }
+            bw_put(w, run, 5);
+        }
+    }
+}
+
+static int read_lengths(bit_reader *r, unsigned char *lens, int n)
+{
+    int i = 0;
+    while (i < n) {
+        unsigned len = br_get(r, 4);
+        lens[i++] = (unsigned char)len;
+        if (len == 0) {
+            unsigned run = br_get(r, 5);
+            if (run > (unsigned)(n - i))
+                return -1;
+            while (run--)
+                lens[i++] = 0;
+        }
+    }
+    return 0;
+}
+
 static void write_block(bit_writer *w, const lz_token *t, size_t n, const unsigned char *raw, size_t nraw, int last)
 {
     block_stats st;
     unsigned char llen[NUM_LITLEN], dlen[NUM_DIST];
     huff_code lc[NUM_LITLEN], dc[NUM_DIST];
-    unsigned long coded = 4 * (NUM_LITLEN + NUM_DIST), stored = 16 + 8 * (unsigned long)nraw;
+    unsigned long coded, stored = 16 + 8 * (unsigned long)nraw;
     int i;
 
     count_tokens(t, n, &st);
     huff_build_lengths(st.lit, NUM_LITLEN, llen);
     huff_build_lengths(st.dist, NUM_DIST, dlen);
+    coded = lengths_cost(llen, NUM_LITLEN) + lengths_cost(dlen, NUM_DIST);
     for (i = 0; i < NUM_LITLEN; i++)
         coded += st.lit[i] * llen[i];
     for (i = 0; i < NUM_DIST; i++)
@@ -156,10 +212,8 @@ static void write_block(bit_writer *w, const lz_token *t, size_t n, const unsign
     bw_put(w, 0, 1);
     huff_make_codes(llen, NUM_LITLEN, lc);
     huff_make_codes(dlen, NUM_DIST, dc);
-    for (i = 0; i < NUM_LITLEN; i++)
-        bw_put(w, llen[i], 4);
-    for (i = 0; i < NUM_DIST; i++)
-        bw_put(w, dlen[i], 4);
+    write_lengths(w, llen, NUM_LITLEN);
+    write_lengths(w, dlen, NUM_DIST);
     write_coded(w, t, n, lc, dc);
 }
 
@@ -209,11 +263,8 @@ static int read_coded(bit_reader *r, strbuf *out, size_t base, size_t expected)
 {
     unsigned char llen[NUM_LITLEN], dlen[NUM_DIST];
     huff_decoder ld, dd;
-    int i;
-    for (i = 0; i < NUM_LITLEN; i++)
-        llen[i] = (unsigned char)br_get(r, 4);
-    for (i = 0; i < NUM_DIST; i++)
-        dlen[i] = (unsigned char)br_get(r, 4);
+    if (read_lengths(r, llen, NUM_LITLEN) != 0 || read_lengths(r, dlen, NUM_DIST) != 0)
+        return r->overrun ? PACK_TRUNCATED : PACK_BAD_CODES;
     if (r->overrun)
         return PACK_TRUNCATED;
     if (huff_make_decoder(&ld, llen, NUM_LITLEN) != 0 || huff_make_decoder(&dd, dlen, NUM_DIST) != 0)

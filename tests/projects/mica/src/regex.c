@@ -548,8 +548,12 @@ int re_search(regex *re, const char *text, size_t len, size_t *start, size_t *en
                 caps[i] = -1;
             add_thread(&st, cur, 0, caps, pos);
         }
-        if (cur->n == 0)
-            break;
+        if (cur->n == 0) {
+            /* Nothing alive: done if nothing more can start. */
+            if (matched || pos >= len)
+                break;
+            continue;
+        }
         st.step = (int)pos + 1;
         next->n = 0;
         for (i = 0; i < cur->n; i++) {

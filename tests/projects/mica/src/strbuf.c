@@ -36,6 +36,7 @@ void sb_reserve(strbuf *sb, size_t extra)
         cap *= 2;
     sb->data = mica_xrealloc(sb->data, cap);
     sb->cap = cap;
+    sb->data[sb->len] = '\0';
 }
 
 void sb_putc(strbuf *sb, int c)

@@ -5,6 +5,7 @@ uint32_t utf8_decode(const unsigned char *s, size_t len, size_t *pos)
 {
     size_t i = *pos;
     uint32_t c = s[i], cp, min;
+    unsigned lo = 0x80, hi = 0xBF;
     int extra, k;
 
     if (c < 0x80) {
@@ -25,6 +26,19 @@ uint32_t utf8_decode(const unsigned char *s, size_t len, size_t *pos)
         min = 0x10000;
     } else {
         /* A stray continuation byte, C0, C1 or F5 and up. */
+        *pos = i + 1;
+        return UTF8_INVALID;
+    }
+    /* The second byte's range excludes overlong forms, surrogates and values
+       past U+10FFFF, so such a sequence is invalid at its first byte. */
+    switch (c) {
+    case 0xE0: lo = 0xA0; break;
+    case 0xED: hi = 0x9F; break;
+    case 0xF0: lo = 0x90; break;
+    case 0xF4: hi = 0x8F; break;
+    default: break;
+    }
+    if (i + 1 < len && (s[i + 1] < lo || s[i + 1] > hi) && (s[i + 1] & 0xC0) == 0x80) {
         *pos = i + 1;
         return UTF8_INVALID;
     }

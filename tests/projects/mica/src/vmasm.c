@@ -217,6 +217,8 @@ static int assemble_line(assembler *as, str_span line)
     if (op->kind == 2) {
         fixup f;
         size_t j;
+        if (!is_ident_start((unsigned char)operand.p[0]))
+            return error(as, "bad label");
         for (j = 0; j < operand.n; j++) {
             if (!is_ident((unsigned char)operand.p[j]))
                 return error(as, "bad label");
