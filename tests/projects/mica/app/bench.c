@@ -254,7 +254,7 @@ static const char vm_source[] =
     "        lt\n"
     "        jz count\n"
     "        load 0\n"
-    "        push 100\n"
+    "        push 16\n"
     "        add\n"
     "        loadi\n"
     "        jnz next          ; already crossed out\n"
@@ -268,7 +268,7 @@ static const char vm_source[] =
     "        jz next\n"
     "        push 1\n"
     "        load 1\n"
-    "        push 100\n"
+    "        push 16\n"
     "        add\n"
     "        storei\n"
     "        load 1\n"
@@ -289,7 +289,7 @@ static const char vm_source[] =
     "        lt\n"
     "        jz collatz\n"
     "        load 0\n"
-    "        push 100\n"
+    "        push 16\n"
     "        add\n"
     "        loadi\n"
     "        jnz c2\n"
@@ -459,11 +459,14 @@ static uint64_t bench_json(int rounds)
     sb_init(&doc);
     sb_append(&doc, "{\"items\": [");
     for (i = 0; i < 2000; i++) {
+        /* Drawn one by one: the order in which a call's arguments are
+           evaluated is up to the compiler. */
+        unsigned name = rng_below(&g, 100000), whole = rng_below(&g, 1000), cents = rng_below(&g, 100);
+        unsigned tag = rng_below(&g, 10), ok = rng_below(&g, 2), mant = rng_below(&g, 1000);
+        unsigned expo = rng_below(&g, 5);
         mica_format(&doc, "%s{\"id\": %d, \"name\": \"item-%u\", \"price\": %u.%02u, \"tags\": [\"a\", \"b%u\"], "
                     "\"ok\": %s, \"ratio\": %ue-%u}",
-                    i ? ", " : "", i, (unsigned)rng_below(&g, 100000), (unsigned)rng_below(&g, 1000),
-                    (unsigned)rng_below(&g, 100), (unsigned)rng_below(&g, 10), rng_below(&g, 2) ? "true" : "false",
-                    (unsigned)rng_below(&g, 1000), (unsigned)rng_below(&g, 5));
+                    i ? ", " : "", i, name, whole, cents, tag, ok ? "true" : "false", mant, expo);
     }
     sb_append(&doc, "], \"note\": \"caf\\u00e9 \\ud83d\\ude00\"}");
     for (r = 0; r < rounds; r++) {
@@ -546,16 +549,16 @@ static const struct section {
     bench_fn run;
     int weight; /* rounds per round of the whole benchmark */
 } sections[] = {
-    {"bigint", bench_bigint, 3},
-    {"digest", bench_digest, 4},
-    {"pack", bench_pack, 2},
-    {"sort", bench_sort, 2},
-    {"regex", bench_regex, 2},
-    {"vm", bench_vm, 12},
-    {"matrix", bench_matrix, 6},
-    {"script", bench_script, 3},
-    {"json", bench_json, 10},
-    {"tables", bench_tables, 3},
+    {"bigint", bench_bigint, 40},
+    {"digest", bench_digest, 12},
+    {"pack", bench_pack, 1},
+    {"sort", bench_sort, 1},
+    {"regex", bench_regex, 10},
+    {"vm", bench_vm, 20},
+    {"matrix", bench_matrix, 120},
+    {"script", bench_script, 15},
+    {"json", bench_json, 20},
+    {"tables", bench_tables, 2},
 };
 
 int cmd_bench(int argc, char **argv)

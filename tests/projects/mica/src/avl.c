@@ -94,7 +94,7 @@ static avl_node *insert(avl_tree *t, avl_node *n, void *key, void *value, int *a
     }
     c = t->cmp(key, n->key);
     if (c == 0) {
-        n->key = key;
+        /* The tree keeps the key it has: the caller still owns the new one. */
         n->value = value;
         return n;
     }

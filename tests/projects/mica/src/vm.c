@@ -68,13 +68,14 @@ vm_status vm_run(const vm_program *prog, strbuf *out, unsigned long long max_ste
     uint64_t stack[MICA_VM_STACK];
     size_t rstack[MICA_VM_STACK];
     uint64_t *mem = mica_xcalloc(VM_MEMORY, sizeof *mem);
-    size_t sp = 0, rsp = 0, pc = 0;
+    size_t sp = 0, rsp = 0, pc = 0, at = 0; /* at: the instruction being run */
     unsigned long long steps = 0;
     vm_status status = VM_OK;
 
     while (pc < prog->n) {
         vm_insn in = prog->code[pc];
         uint64_t a, b;
+        at = pc;
         if (max_steps && steps >= max_steps) {
             status = VM_STEP_LIMIT;
             goto done;
@@ -233,7 +234,6 @@ vm_status vm_run(const vm_program *prog, strbuf *out, unsigned long long max_ste
             break;
         default:
             status = VM_BAD_OPCODE;
-            pc--;
             goto done;
         }
 #if MICA_VM_CHECKED
@@ -246,7 +246,7 @@ vm_status vm_run(const vm_program *prog, strbuf *out, unsigned long long max_ste
 done:
     if (res) {
         res->status = status;
-        res->pc = pc;
+        res->pc = status == VM_OK ? pc : at;
         res->steps = steps;
         res->top = sp ? as_signed(stack[sp - 1]) : 0;
     }

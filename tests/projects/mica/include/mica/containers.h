@@ -74,7 +74,8 @@ typedef struct avl_tree {
 
 void avl_init(avl_tree *t, mica_cmp_fn cmp);
 void avl_free(avl_tree *t, void (*free_node)(void *key, void *value));
-/* Inserts or replaces; returns 1 when the key was new. */
+/* Inserts, or replaces the value of an equal key, keeping the key the tree
+   holds; returns 1 when the key was new. */
 int avl_insert(avl_tree *t, void *key, void *value);
 avl_node *avl_find(const avl_tree *t, const void *key);
 int avl_delete(avl_tree *t, const void *key, void **old_key, void **old_value);

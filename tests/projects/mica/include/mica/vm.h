@@ -46,7 +46,7 @@ typedef enum vm_status {
 
 typedef struct vm_result {
     vm_status status;
-    size_t pc;
+    size_t pc; /* where it stopped: the trapping instruction on a trap */
     unsigned long long steps;
     int64_t top; /* the top of the stack at the end, or 0 */
 } vm_result;
