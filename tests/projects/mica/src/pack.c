@@ -219,6 +219,7 @@ static void write_block(bit_writer *w, const lz_token *t, size_t n, const unsign
 
 int mica_pack(const unsigned char *in, size_t len, int level, strbuf *out)
 {
+    static const lz_token no_tokens;
     unsigned char header[HEADER_SIZE];
     vec toks;
     bit_writer w;
@@ -236,7 +237,8 @@ int mica_pack(const unsigned char *in, size_t len, int level, strbuf *out)
 
     vec_init(&toks, sizeof(lz_token));
     lz_parse(in, len, level, &toks);
-    t = (const lz_token *)toks.data;
+    /* Empty input has no tokens, and no array to point into. */
+    t = toks.len ? (const lz_token *)toks.data : &no_tokens;
     bw_init(&w, out);
     /* Cut the token stream into blocks of about BLOCK_INPUT bytes each;
        a stored block must hold at most 65536. */
