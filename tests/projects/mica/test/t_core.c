@@ -902,7 +902,9 @@ TEST(integration_roots_and_statistics)
         stats_add(&st, ys[i]);
     CHECK(fabs(st.mean - 7.0) < 1e-12);
     CHECK(fabs(stats_variance(&st) - 9.725) < 1e-12);
-    CHECK(st.min == 3.1 && st.max == 11.0);
+    /* Against the stored doubles: where arithmetic is done in long double,
+       so are constants like 3.1, which then differ from any double. */
+    CHECK(st.min == ys[0] && st.max == ys[4]);
     CHECK(linear_fit(xs, ys, 5, &slope, &icpt, &r2) == 0);
     CHECK(fabs(slope - 1.97) < 1e-12 && fabs(icpt - 1.09) < 1e-12 && r2 > 0.99);
     CHECK(linear_fit(xs, xs, 1, &slope, &icpt, &r2) == -1);
