@@ -28,6 +28,10 @@ int usage_error(const char *command);
 /* Reads a whole file or standard input ("-"), or reports the failure and
    returns -1. */
 int load_input(const char *path, unsigned char **data, size_t *len);
+/* Loads the one optional FILE after the options (standard input without
+   one) into *data and names it in *path.  Returns 0, or the command's exit
+   status after a usage or read error. */
+int load_operand(const char *command, int argc, char **argv, const char **path, unsigned char **data, size_t *len);
 void write_out(const strbuf *sb);
 int parse_count(const char *arg, const char *what, long lo, long hi, long *out);
 

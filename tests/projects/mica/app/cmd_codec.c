@@ -29,10 +29,15 @@ int cmd_hash(int argc, char **argv)
     return status;
 }
 
-static int save(const char *path, const strbuf *sb)
+/* Reports a failure of the codec on in_path, or saves its result. */
+static int finish(int err, const char *in_path, const char *out_path, const strbuf *result)
 {
-    if (mica_write_file(path, sb_str(sb), sb->len) != 0) {
-        fprintf(stderr, "%s: %s: %s\n", mica_progname, path, strerror(errno));
+    if (err) {
+        fprintf(stderr, "%s: %s: %s\n", mica_progname, in_path, mica_pack_error(err));
+        return 1;
+    }
+    if (mica_write_file(out_path, sb_str(result), result->len) != 0) {
+        fprintf(stderr, "%s: %s: %s\n", mica_progname, out_path, strerror(errno));
         return 2;
     }
     return 0;
@@ -43,7 +48,7 @@ int cmd_pack(int argc, char **argv)
     unsigned char *data;
     size_t len;
     long level = 6;
-    int c, status, err;
+    int c, status;
     strbuf out;
 
     while ((c = getopt(argc, argv, "l:")) != -1) {
@@ -55,13 +60,7 @@ int cmd_pack(int argc, char **argv)
     if (load_input(argv[optind], &data, &len) != 0)
         return 2;
     sb_init(&out);
-    err = mica_pack(data, len, (int)level, &out);
-    if (err) {
-        fprintf(stderr, "%s: %s: %s\n", mica_progname, argv[optind], mica_pack_error(err));
-        status = 1;
-    } else {
-        status = save(argv[optind + 1], &out);
-    }
+    status = finish(mica_pack(data, len, (int)level, &out), argv[optind], argv[optind + 1], &out);
     sb_free(&out);
     free(data);
     return status;
@@ -71,7 +70,7 @@ int cmd_unpack(int argc, char **argv)
 {
     unsigned char *data;
     size_t len;
-    int status, err;
+    int status;
     strbuf out;
 
     if (argc != 3)
@@ -79,13 +78,7 @@ int cmd_unpack(int argc, char **argv)
     if (load_input(argv[1], &data, &len) != 0)
         return 2;
     sb_init(&out);
-    err = mica_unpack(data, len, &out);
-    if (err) {
-        fprintf(stderr, "%s: %s: %s\n", mica_progname, argv[1], mica_pack_error(err));
-        status = 1;
-    } else {
-        status = save(argv[2], &out);
-    }
+    status = finish(mica_unpack(data, len, &out), argv[1], argv[2], &out);
     sb_free(&out);
     free(data);
     return status;
@@ -96,7 +89,7 @@ int cmd_b64(int argc, char **argv)
     unsigned char *data;
     size_t len;
     int c, decode = 0, status = 0;
-    const char *path = "-";
+    const char *path;
     strbuf out;
 
     while ((c = getopt(argc, argv, "d")) != -1) {
@@ -104,12 +97,8 @@ int cmd_b64(int argc, char **argv)
             return usage_error("b64");
         decode = 1;
     }
-    if (optind < argc - 1)
-        return usage_error("b64");
-    if (optind == argc - 1)
-        path = argv[optind];
-    if (load_input(path, &data, &len) != 0)
-        return 2;
+    if ((status = load_operand("b64", argc, argv, &path, &data, &len)) != 0)
+        return status;
     sb_init(&out);
     if (!decode) {
         base64_encode(data, len, &out, 1);

@@ -113,7 +113,7 @@ int cmd_json(int argc, char **argv)
     unsigned char *text;
     size_t len;
     int c, flags = JSON_PRETTY, status = 0;
-    const char *path = "-";
+    const char *path;
     json_error err;
     json_value *v;
 
@@ -129,12 +129,8 @@ int cmd_json(int argc, char **argv)
             return usage_error("json");
         }
     }
-    if (optind < argc - 1)
-        return usage_error("json");
-    if (optind == argc - 1)
-        path = argv[optind];
-    if (load_input(path, &text, &len) != 0)
-        return 2;
+    if ((status = load_operand("json", argc, argv, &path, &text, &len)) != 0)
+        return status;
     v = json_parse((const char *)text, len, &err);
     if (!v) {
         fprintf(stderr, "%s: %s:%d:%d: %s\n", mica_progname, path, err.line, err.column, err.message);

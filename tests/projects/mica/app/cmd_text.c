@@ -138,8 +138,8 @@ int cmd_sort(int argc, char **argv)
 {
     unsigned char *data;
     size_t len, i;
-    int c, unique = 0;
-    const char *path = "-";
+    int c, unique = 0, status;
+    const char *path;
     vec lines;
     strbuf out;
 
@@ -153,12 +153,8 @@ int cmd_sort(int argc, char **argv)
         default: return usage_error("sort");
         }
     }
-    if (optind < argc - 1)
-        return usage_error("sort");
-    if (optind == argc - 1)
-        path = argv[optind];
-    if (load_input(path, &data, &len) != 0)
-        return 2;
+    if ((status = load_operand("sort", argc, argv, &path, &data, &len)) != 0)
+        return status;
     vec_init(&lines, sizeof(str_span));
     str_lines((const char *)data, len, &lines);
     /* Plain byte order first, then the keys with a stable sort, so lines
@@ -194,9 +190,9 @@ int cmd_fmt(int argc, char **argv)
 {
     unsigned char *data;
     size_t len;
-    int c;
+    int c, status;
     long width = 72, indent = 0;
-    const char *path = "-";
+    const char *path;
     fill_options opt;
     strbuf out;
 
@@ -218,12 +214,8 @@ int cmd_fmt(int argc, char **argv)
             return usage_error("fmt");
         }
     }
-    if (optind < argc - 1)
-        return usage_error("fmt");
-    if (optind == argc - 1)
-        path = argv[optind];
-    if (load_input(path, &data, &len) != 0)
-        return 2;
+    if ((status = load_operand("fmt", argc, argv, &path, &data, &len)) != 0)
+        return status;
     opt.width = (int)width;
     opt.indent = (int)indent;
     sb_init(&out);
@@ -328,8 +320,8 @@ int cmd_freq(int argc, char **argv)
     unsigned char *data;
     size_t len, i = 0, pos = 0;
     long top = 10;
-    int c;
-    const char *path = "-";
+    int c, status;
+    const char *path;
     hashtab counts_by_word;
     heap best;
     ht_entry *e;
@@ -340,12 +332,8 @@ int cmd_freq(int argc, char **argv)
         if (c != 'n' || parse_count(optarg, "count", 1, 100000, &top) != 0)
             return usage_error("freq");
     }
-    if (optind < argc - 1)
-        return usage_error("freq");
-    if (optind == argc - 1)
-        path = argv[optind];
-    if (load_input(path, &data, &len) != 0)
-        return 2;
+    if ((status = load_operand("freq", argc, argv, &path, &data, &len)) != 0)
+        return status;
     ht_init(&counts_by_word);
     while (i < len) {
         size_t start;

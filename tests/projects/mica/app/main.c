@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "app.h"
 #include "mica/text.h"
@@ -63,6 +64,16 @@ int load_input(const char *path, unsigned char **data, size_t *len)
         return -1;
     }
     return 0;
+}
+
+int load_operand(const char *command, int argc, char **argv, const char **path, unsigned char **data, size_t *len)
+{
+    *path = "-";
+    if (optind < argc - 1)
+        return usage_error(command);
+    if (optind == argc - 1)
+        *path = argv[optind];
+    return load_input(*path, data, len) != 0 ? 2 : 0;
 }
 
 void write_out(const strbuf *sb)

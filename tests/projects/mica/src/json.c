@@ -147,6 +147,14 @@ static int parse_string_body(reader *r, strbuf *out)
     }
 }
 
+static size_t skip_digits(reader *r)
+{
+    const char *start = r->p;
+    while (r->p < r->end && *r->p >= '0' && *r->p <= '9')
+        r->p++;
+    return (size_t)(r->p - start);
+}
+
 static json_value *parse_number(reader *r)
 {
     const char *s = r->p;
@@ -155,34 +163,22 @@ static json_value *parse_number(reader *r)
     size_t n;
     if (r->p < r->end && *r->p == '-')
         r->p++;
-    if (r->p < r->end && *r->p == '0') {
+    /* No leading zeros: "0" alone, or digits that start with 1 to 9. */
+    if (r->p < r->end && *r->p == '0')
         r->p++;
-    } else if (r->p < r->end && *r->p >= '1' && *r->p <= '9') {
-        while (r->p < r->end && *r->p >= '0' && *r->p <= '9')
-            r->p++;
-    } else {
-        set_error(r, "bad number");
-        return NULL;
-    }
+    else if (!skip_digits(r))
+        goto bad;
     if (r->p < r->end && *r->p == '.') {
         r->p++;
-        if (r->p >= r->end || *r->p < '0' || *r->p > '9') {
-            set_error(r, "bad number");
-            return NULL;
-        }
-        while (r->p < r->end && *r->p >= '0' && *r->p <= '9')
-            r->p++;
+        if (!skip_digits(r))
+            goto bad;
     }
     if (r->p < r->end && (*r->p == 'e' || *r->p == 'E')) {
         r->p++;
         if (r->p < r->end && (*r->p == '+' || *r->p == '-'))
             r->p++;
-        if (r->p >= r->end || *r->p < '0' || *r->p > '9') {
-            set_error(r, "bad number");
-            return NULL;
-        }
-        while (r->p < r->end && *r->p >= '0' && *r->p <= '9')
-            r->p++;
+        if (!skip_digits(r))
+            goto bad;
     }
     n = (size_t)(r->p - s);
     if (n >= sizeof buf) {
@@ -194,6 +190,9 @@ static json_value *parse_number(reader *r)
     v = new_value(JSON_NUMBER);
     v->u.number = strtod(buf, NULL);
     return v;
+bad:
+    set_error(r, "bad number");
+    return NULL;
 }
 
 static json_value *parse_array(reader *r)
