@@ -1,4 +1,5 @@
-/* The built-in functions of the script language, one table row each. */
+/* The built-in functions for numbers, lists and conversions, one table
+   row each. */
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,14 +8,9 @@
 #include "mica/lang.h"
 #include "mica/text.h"
 
-#define ARG_TYPE(in, argv, i, t, fname)                                                 \
-    do {                                                                                \
-        if ((argv)[i].type != (t))                                                      \
-            interp_fail((in), "%s() wants %s for argument %d, not %s", (fname),         \
-                        type_names[t], (i) + 1, v_type_name((argv)[i]));                \
-    } while (0)
+#include "builtins.h"
 
-static const char *const type_names[] = {"nil", "bool", "int", "int", "float", "str", "list", "fn", "fn"};
+const char *const builtin_type_names[] = {"nil", "bool", "int", "int", "float", "str", "list", "fn", "fn"};
 
 static double num_arg(interp *in, value *argv, int i, const char *fname)
 {
@@ -248,231 +244,6 @@ static value bi_abs(interp *in, int argc, value *argv)
     }
 }
 
-static value case_map(interp *in, value *argv, int upper, const char *fname)
-{
-    value r;
-    ARG_TYPE(in, argv, 0, V_STR, fname);
-    r = v_str(in, argv[0].u.s->data, argv[0].u.s->len);
-    if (upper)
-        str_upper(r.u.s->data);
-    else
-        str_lower(r.u.s->data);
-    return r;
-}
-
-static value bi_upper(interp *in, int argc, value *argv)
-{
-    (void)argc;
-    return case_map(in, argv, 1, "upper");
-}
-
-static value bi_lower(interp *in, int argc, value *argv)
-{
-    (void)argc;
-    return case_map(in, argv, 0, "lower");
-}
-
-static value bi_substr(interp *in, int argc, value *argv)
-{
-    long long start, n, len;
-    ARG_TYPE(in, argv, 0, V_STR, "substr");
-    ARG_TYPE(in, argv, 1, V_INT, "substr");
-    len = (long long)argv[0].u.s->len;
-    start = argv[1].u.i;
-    if (start < 0)
-        start = start < -len ? 0 : start + len;
-    if (start > len)
-        start = len;
-    n = len - start;
-    if (argc > 2) {
-        ARG_TYPE(in, argv, 2, V_INT, "substr");
-        if (argv[2].u.i < n)
-            n = argv[2].u.i < 0 ? 0 : argv[2].u.i;
-    }
-    return v_str(in, argv[0].u.s->data + start, (size_t)n);
-}
-
-static regex *compile_arg(interp *in, value pattern, const char *fname)
-{
-    const char *err;
-    regex *re;
-    if (pattern.type != V_STR)
-        interp_fail(in, "%s() wants a pattern string", fname);
-    re = re_compile(pattern.u.s->data, 0, &err);
-    if (!re)
-        interp_fail(in, "%s(): bad pattern: %s", fname, err);
-    return re;
-}
-
-static value bi_find(interp *in, int argc, value *argv)
-{
-    regex *re;
-    size_t start, end;
-    int found;
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "find");
-    re = compile_arg(in, argv[1], "find");
-    found = re_search(re, argv[0].u.s->data, argv[0].u.s->len, &start, &end);
-    re_free(re);
-    return v_int(found ? (long long)start : -1);
-}
-
-/* The whole match and each group as a list of strings, or nil. */
-static value bi_match(interp *in, int argc, value *argv)
-{
-    regex *re;
-    size_t start, end;
-    value list;
-    int g;
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "match");
-    re = compile_arg(in, argv[1], "match");
-    if (!re_search(re, argv[0].u.s->data, argv[0].u.s->len, &start, &end)) {
-        re_free(re);
-        return v_nil();
-    }
-    list = v_list(in, (size_t)re_groups(re) + 1);
-    for (g = 0; g <= re_groups(re); g++) {
-        if (re_group(re, g, &start, &end))
-            list_append(list, v_str(in, argv[0].u.s->data + start, end - start));
-        else
-            list_append(list, v_nil());
-    }
-    re_free(re);
-    return list;
-}
-
-static value bi_replace(interp *in, int argc, value *argv)
-{
-    int i;
-    value r;
-    (void)argc;
-    for (i = 0; i < 3; i++)
-        ARG_TYPE(in, argv, i, V_STR, "replace");
-    if (!argv[1].u.s->len)
-        interp_fail(in, "replace() of an empty string");
-    sb_clear(&in->out);
-    str_replace_all(&in->out, argv[0].u.s->data, argv[1].u.s->data, argv[2].u.s->data);
-    r = v_str(in, sb_str(&in->out), in->out.len);
-    sb_clear(&in->out);
-    return r;
-}
-
-static value bi_split(interp *in, int argc, value *argv)
-{
-    vec parts;
-    value list;
-    size_t i;
-    ARG_TYPE(in, argv, 0, V_STR, "split");
-    if (argc > 1)
-        ARG_TYPE(in, argv, 1, V_STR, "split");
-    vec_init(&parts, sizeof(str_span));
-    if (argc > 1)
-        str_split(argv[0].u.s->data, argv[0].u.s->len, argv[1].u.s->data, 0, &parts);
-    else
-        str_split(argv[0].u.s->data, argv[0].u.s->len, " \t\n", 1, &parts);
-    list = v_list(in, parts.len);
-    for (i = 0; i < parts.len; i++) {
-        str_span sp = VEC_GET(str_span, &parts, i);
-        list_append(list, v_str(in, sp.p, sp.n));
-    }
-    vec_free(&parts);
-    return list;
-}
-
-static value bi_join(interp *in, int argc, value *argv)
-{
-    obj_list *l;
-    size_t i;
-    value r;
-    ARG_TYPE(in, argv, 0, V_LIST, "join");
-    if (argc > 1)
-        ARG_TYPE(in, argv, 1, V_STR, "join");
-    l = argv[0].u.list;
-    sb_clear(&in->out);
-    for (i = 0; i < l->n; i++) {
-        if (i && argc > 1)
-            sb_append_n(&in->out, argv[1].u.s->data, argv[1].u.s->len);
-        v_print(l->items[i], &in->out, 0);
-    }
-    r = v_str(in, sb_str(&in->out), in->out.len);
-    sb_clear(&in->out);
-    return r;
-}
-
-static value bi_chr(interp *in, int argc, value *argv)
-{
-    unsigned char buf[4];
-    int n = 0;
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_INT, "chr");
-    if (argv[0].u.i >= 0 && argv[0].u.i <= 0x10FFFF)
-        n = utf8_encode((uint32_t)argv[0].u.i, buf);
-    if (n == 0)
-        interp_fail(in, "chr() of %lld", argv[0].u.i);
-    return v_str(in, (const char *)buf, (size_t)n);
-}
-
-static value bi_ord(interp *in, int argc, value *argv)
-{
-    size_t pos = 0;
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "ord");
-    if (!argv[0].u.s->len)
-        interp_fail(in, "ord() of an empty string");
-    return v_int(utf8_decode((const unsigned char *)argv[0].u.s->data, argv[0].u.s->len, &pos));
-}
-
-static value bi_utf8len(interp *in, int argc, value *argv)
-{
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "utf8len");
-    return v_int((long long)utf8_length(argv[0].u.s->data, argv[0].u.s->len, NULL));
-}
-
-static value bi_sha256(interp *in, int argc, value *argv)
-{
-    char hex[65];
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "sha256");
-    sha256_hex(argv[0].u.s->data, argv[0].u.s->len, hex);
-    return v_str(in, hex, 64);
-}
-
-static value bi_crc32(interp *in, int argc, value *argv)
-{
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "crc32");
-    return v_int(crc32_update(0, argv[0].u.s->data, argv[0].u.s->len));
-}
-
-static value bi_b64(interp *in, int argc, value *argv)
-{
-    value r;
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "b64");
-    sb_clear(&in->out);
-    base64_encode((const unsigned char *)argv[0].u.s->data, argv[0].u.s->len, &in->out, 0);
-    r = v_str(in, sb_str(&in->out), in->out.len);
-    sb_clear(&in->out);
-    return r;
-}
-
-static value bi_unb64(interp *in, int argc, value *argv)
-{
-    value r;
-    (void)argc;
-    ARG_TYPE(in, argv, 0, V_STR, "unb64");
-    sb_clear(&in->out);
-    if (base64_decode(argv[0].u.s->data, argv[0].u.s->len, &in->out) != 0) {
-        sb_clear(&in->out);
-        interp_fail(in, "unb64() of text that is not base64");
-    }
-    r = v_str(in, sb_str(&in->out), in->out.len);
-    sb_clear(&in->out);
-    return r;
-}
-
 static value bi_gcd(interp *in, int argc, value *argv)
 {
     bigint a, b, r;
@@ -582,20 +353,15 @@ static value bi_assert(interp *in, int argc, value *argv)
    globals at start-up.  A max_args of -1 means any number. */
 const builtin mica_builtins[] = {
     {"abs", 1, 1, bi_abs},         {"assert", 1, 2, bi_assert},   {"atan", 1, 1, bi_atan},
-    {"atan2", 2, 2, bi_atan2},     {"b64", 1, 1, bi_b64},         {"ceil", 1, 1, bi_ceil},
-    {"chr", 1, 1, bi_chr},         {"cos", 1, 1, bi_cos},         {"crc32", 1, 1, bi_crc32},
-    {"exp", 1, 1, bi_exp},         {"fabs", 1, 1, bi_fabs},       {"find", 2, 2, bi_find},
-    {"float", 1, 1, bi_float},     {"floor", 1, 1, bi_floor},     {"gcd", 2, 2, bi_gcd},
-    {"hex", 1, 1, bi_hex},         {"int", 1, 1, bi_int},         {"join", 1, 2, bi_join},
-    {"len", 1, 1, bi_len},         {"log", 1, 1, bi_log},         {"lower", 1, 1, bi_lower},
-    {"match", 2, 2, bi_match},     {"max", 1, -1, bi_max},        {"min", 1, -1, bi_min},
-    {"ord", 1, 1, bi_ord},         {"pop", 1, 1, bi_pop},         {"pow", 2, 2, bi_pow},
-    {"push", 2, -1, bi_push},      {"range", 1, 3, bi_range},     {"replace", 3, 3, bi_replace},
-    {"repr", 1, 1, bi_repr},       {"reverse", 1, 1, bi_reverse}, {"sha256", 1, 1, bi_sha256},
-    {"sin", 1, 1, bi_sin},         {"sort", 1, 2, bi_sort},       {"split", 1, 2, bi_split},
-    {"sqrt", 1, 1, bi_sqrt},       {"str", 1, 1, bi_str},         {"substr", 2, 3, bi_substr},
-    {"tan", 1, 1, bi_tan},         {"type", 1, 1, bi_type},       {"unb64", 1, 1, bi_unb64},
-    {"upper", 1, 1, bi_upper},     {"utf8len", 1, 1, bi_utf8len},
+    {"atan2", 2, 2, bi_atan2},     {"ceil", 1, 1, bi_ceil},       {"cos", 1, 1, bi_cos},
+    {"exp", 1, 1, bi_exp},         {"fabs", 1, 1, bi_fabs},       {"float", 1, 1, bi_float},
+    {"floor", 1, 1, bi_floor},     {"gcd", 2, 2, bi_gcd},         {"hex", 1, 1, bi_hex},
+    {"int", 1, 1, bi_int},         {"len", 1, 1, bi_len},         {"log", 1, 1, bi_log},
+    {"max", 1, -1, bi_max},        {"min", 1, -1, bi_min},        {"pop", 1, 1, bi_pop},
+    {"pow", 2, 2, bi_pow},         {"push", 2, -1, bi_push},      {"range", 1, 3, bi_range},
+    {"repr", 1, 1, bi_repr},       {"reverse", 1, 1, bi_reverse}, {"sin", 1, 1, bi_sin},
+    {"sort", 1, 2, bi_sort},       {"sqrt", 1, 1, bi_sqrt},       {"str", 1, 1, bi_str},
+    {"tan", 1, 1, bi_tan},         {"type", 1, 1, bi_type},
 };
 
 const size_t mica_nbuiltins = MICA_ARRAY_LEN(mica_builtins);

@@ -7,11 +7,11 @@
 
 #include "mica/common.h"
 
-/* crc32.c: the reflected CRC-32 of polynomial 0xEDB88320.  Start with 0 and
+/* digest.c: the reflected CRC-32 of polynomial 0xEDB88320.  Start with 0 and
    feed the previous result back to continue. */
 uint32_t crc32_update(uint32_t crc, const void *data, size_t len);
 
-/* sha256.c */
+/* digest.c: SHA-256 */
 typedef struct sha256_ctx {
     uint32_t state[8];
     unsigned long long bytes;
@@ -40,7 +40,7 @@ int utf8_encode(uint32_t cp, unsigned char out[4]);
 size_t utf8_length(const char *s, size_t len, size_t *invalid);
 int utf8_is_valid(const unsigned char *s, size_t len);
 
-/* bitio.c: bits are packed starting at the least significant bit of each
+/* huffman.c: bit streams; bits are packed starting at the least significant bit of each
    byte. */
 typedef struct bit_writer {
     strbuf *out;

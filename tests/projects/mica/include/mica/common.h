@@ -75,7 +75,7 @@ size_t mica_vformat(strbuf *out, const char *fmt, va_list ap);
 size_t mica_format(strbuf *out, const char *fmt, ...);
 void mica_printf(const char *fmt, ...);
 
-/* arena.c: many small allocations freed together. */
+/* strbuf.c: an arena, many small allocations freed together. */
 typedef struct arena_block arena_block;
 typedef struct arena {
     arena_block *head;

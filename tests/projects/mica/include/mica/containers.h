@@ -84,7 +84,7 @@ int avl_walk(const avl_tree *t, int (*fn)(void *key, void *value, void *ctx), vo
 int avl_check(const avl_tree *t);
 avl_node *avl_lower_bound(const avl_tree *t, const void *key);
 
-/* heap.c: a binary min-heap of fixed-size elements under a comparator. */
+/* vec.c: a binary min-heap of fixed-size elements under a comparator. */
 typedef struct heap {
     vec items;
     mica_cmp_fn cmp;

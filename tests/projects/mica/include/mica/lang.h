@@ -202,7 +202,14 @@ void interp_fail(interp *in, const char *fmt, ...);
 value interp_call(interp *in, value fn, int argc, value *argv);
 void interp_define(interp *in, const char *name, value v);
 
-/* ---- built-in functions (builtins.c) ---- */
+/* ---- arithmetic (arith.c) ---- */
+
+/* The binary operators other than and/or, and unary minus; errors go
+   through interp_fail. */
+value value_binary(interp *in, tok_type op, value a, value b);
+value value_negate(interp *in, value v);
+
+/* ---- built-in functions (builtins.c, builtins_text.c) ---- */
 
 typedef value (*builtin_fn)(interp *in, int argc, value *argv);
 
@@ -214,5 +221,7 @@ typedef struct builtin {
 
 extern const builtin mica_builtins[];
 extern const size_t mica_nbuiltins;
+extern const builtin mica_text_builtins[];
+extern const size_t mica_ntext_builtins;
 
 #endif

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* rng.c: xoshiro-style 64-bit generator seeded through splitmix. */
+/* numeric.c: a xoshiro 64-bit generator seeded through splitmix. */
 typedef struct rng {
     uint64_t s[4];
 } rng;
@@ -68,7 +68,7 @@ double stats_stddev(const stats *s);
 int linear_fit(const double *x, const double *y, size_t n, double *slope, double *intercept, double *r2);
 double num_median(double *v, size_t n); /* sorts v */
 
-/* fft.c: in-place radix-2 transform; n must be a power of two. */
+/* matrix.c: the in-place radix-2 transform; n must be a power of two. */
 typedef struct cplx {
     double re, im;
 } cplx;
