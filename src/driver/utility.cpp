@@ -1,6 +1,7 @@
 // Diagnostics, allocation that cannot fail, and the string pool.
 #include "driver/utility.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,8 @@ char* make_temp_name(const char* dir, const char* prefix) {
         ssize_t n = getrandom(random + got, sizeof random - got, 0);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;  // a signal came (the run takes it at its next safe point)
         } else {
             // No entropy source: fall back on something that at least differs
             // from run to run; exclusive creation still guards the name.

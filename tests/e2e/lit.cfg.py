@@ -39,6 +39,10 @@ def make_wycdir(root, standin):
     os.makedirs(os.path.join(root, 'lin_i386', 'env'))
 
 
+# Tests that count the driver's system calls need strace.
+if shutil.which('strace'):
+    config.available_features.add('strace')
+
 # Shared by every test running at once: read it, never write it. A test that
 # needs its own environments or tools copies it (cp -a %wycdir %t/inst; the
 # links stay valid) and runs env WYCDIR=%t/inst %wycbin.

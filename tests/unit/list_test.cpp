@@ -59,7 +59,7 @@ TEST(FreeList, NextNodeIsTheFirstOfTheFreedList) {
 // Appends, joins and frees in random order against a plain model: the
 // remembered tails that make appending linear must never misplace an item.
 TEST(AddItem, ManyListsStayExactUnderRandomUse) {
-    constexpr int lists = 12;  // more than the remembered tails
+    constexpr int lists = 12;  // many lists appended to in turn
     list* real[lists] = {};
     std::vector<std::string> model[lists];
     std::mt19937 rng(42);
