@@ -192,7 +192,7 @@ public:
     external_names(clang::DiagnosticsEngine& diags, unsigned significance)
         : diags_(diags), significance_(significance) {
         clash_ = diags.getCustomDiagID(clang::DiagnosticsEngine::Warning,
-                                       "external name %0 is not told apart from %1 within the portable "
+                                       "external name %0 is not told apart from '%1' within the portable "
                                        "bound of %2 initial characters");
     }
 

@@ -150,7 +150,13 @@ std::vector<std::string> compiler_words(nuvc::role r, const nuvc::words& w, cons
     for (auto word : nuvc::system_include_words) words.emplace_back(word);
     words.insert(words.end(), choice.words.begin(), choice.words.end());
     if (w.wsl) words.emplace_back("-fwritable-strings");
-    if (w.debug) words.insert(words.end(), {"-debug-info-kind=constructor", "-dwarf-version=5", "-debugger-tuning=gdb"});
+    if (w.debug) {
+        // The compile unit is named by the source's last component, joined
+        // to its directory.
+        std::string_view in = w.input;
+        words.insert(words.end(), {"-debug-info-kind=constructor", "-dwarf-version=5", "-debugger-tuning=gdb",
+                                   "-main-file-name", std::string(in.substr(in.rfind('/') + 1))});
+    }
     if (w.not_ansi) words.insert(words.end(), std::begin(not_ansi_words), std::end(not_ansi_words));
     for (const auto& dir : w.include_dirs) words.insert(words.end(), {"-I", dir});
     if (!p.preprocessed)
