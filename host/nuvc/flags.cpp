@@ -147,14 +147,14 @@ codegen_choice settle_flags(const std::vector<std::string>& chosen) {
 startup_word resolve_startup(std::string_view word, const std::vector<std::string>& include_dirs,
                              bool flags_allowed, const std::function<bool(const std::string&)>& is_file) {
     std::string given(word);
-    if (is_file(given)) return {startup_word::file, given};
+    if (is_file(given)) return {startup_kind::file, given};
     if (!word.starts_with('/'))
         for (const auto& dir : include_dirs) {
             std::string path = dir.empty() || dir.ends_with('/') ? dir + given : dir + '/' + given;
-            if (is_file(path)) return {startup_word::file, path};
+            if (is_file(path)) return {startup_kind::file, path};
         }
-    if (flags_allowed && !find_flag("-f" + given).empty()) return {startup_word::flag, "-f" + given};
-    return {startup_word::missing, {}};
+    if (flags_allowed && !find_flag("-f" + given).empty()) return {startup_kind::flag, "-f" + given};
+    return {startup_kind::missing, {}};
 }
 
 }  // namespace nuvc

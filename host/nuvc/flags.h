@@ -47,8 +47,10 @@ struct codegen_choice {
 codegen_choice settle_flags(const std::vector<std::string>& flags);
 
 // What a -f (or -e) word stands for.
+enum class startup_kind { file, flag, missing };
+
 struct startup_word {
-    enum kind { file, flag, missing } kind;
+    startup_kind kind;
     std::string path;  // the file found, for kind file
 };
 

@@ -107,16 +107,16 @@ plan make_plan(const nuvc::words& w) {
     p.preprocessed = in.size() > 2 && in.ends_with(".i");
     for (const auto& word : w.startups) {
         auto found = nuvc::resolve_startup(word, w.include_dirs, true, is_file);
-        if (found.kind == nuvc::startup_word::file)
+        if (found.kind == nuvc::startup_kind::file)
             p.startups.push_back(found.path);
-        else if (found.kind == nuvc::startup_word::flag)
+        else if (found.kind == nuvc::startup_kind::flag)
             p.flags.push_back(found.path);
         else
             error("cannot find start-up file " + word + " (-f" + word + ")");
     }
     for (const auto& word : w.endups) {
         auto found = nuvc::resolve_startup(word, w.include_dirs, false, is_file);
-        if (found.kind == nuvc::startup_word::file)
+        if (found.kind == nuvc::startup_kind::file)
             p.endups.push_back(found.path);
         else
             error("cannot find end-up file " + word + " (-e" + word + ")");
