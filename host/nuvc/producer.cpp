@@ -52,6 +52,7 @@
 #include <llvm/IR/Metadata.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/VirtualFileSystem.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include <fcntl.h>
@@ -68,6 +69,7 @@
 #include "common/codegen.h"
 #include "common/config.h"
 #include "common/message.h"
+#include "nuvc/assertions.h"
 #include "nuvc/diagnostics.h"
 #include "nuvc/flags.h"
 #include "nuvc/portability.h"
@@ -166,9 +168,74 @@ std::vector<std::string> compiler_words(nuvc::role r, const nuvc::words& w, cons
     return words;
 }
 
+// Files as the compiler reads them, with the assertions applied
+// (assertions.h) in the order of the text: the start-up files first,
+// although the compiler opens the source before them, then the source and
+// whatever it includes, then the end-up files. A file they leave alone is
+// handed on as it is.
+class asserting_files final : public llvm::vfs::ProxyFileSystem {
+public:
+    explicit asserting_files(llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> fs) : ProxyFileSystem(std::move(fs)) {}
+
+    // Applies the assertions to the start-up files now, keeping what they
+    // become for when the compiler opens them.
+    void read_ahead(const std::vector<std::string>& paths) {
+        for (const auto& path : paths) {
+            auto buffer = getUnderlyingFS().getBufferForFile(path);
+            if (!buffer) continue;  // the compiler reports it
+            std::string text((*buffer)->getBuffer());
+            if (apply(text)) done_.emplace_back(path, std::move(text));
+        }
+    }
+
+    bool apply(std::string& text) { return nuvc::apply_assertions(text, state_); }
+
+    llvm::ErrorOr<std::unique_ptr<llvm::vfs::File>> openFileForRead(const llvm::Twine& path) override;
+
+private:
+    friend class asserting_file;
+    nuvc::assertions state_;
+    std::vector<std::pair<std::string, std::string>> done_;  // start-up files already applied
+};
+
+class asserting_file final : public llvm::vfs::File {
+public:
+    asserting_file(std::unique_ptr<llvm::vfs::File> file, asserting_files& fs, const std::string* done)
+        : file_(std::move(file)), fs_(fs), done_(done) {}
+
+    llvm::ErrorOr<llvm::vfs::Status> status() override { return file_->status(); }
+    llvm::ErrorOr<std::string> getName() override { return file_->getName(); }
+    std::error_code close() override { return file_->close(); }
+
+    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> getBuffer(const llvm::Twine& name, int64_t size,
+                                                                 bool terminated, bool is_volatile) override {
+        if (done_) return llvm::MemoryBuffer::getMemBufferCopy(*done_, name);
+        auto buffer = file_->getBuffer(name, size, terminated, is_volatile);
+        if (!buffer) return buffer;
+        std::string text((*buffer)->getBuffer());
+        if (!fs_.apply(text)) return buffer;
+        return llvm::MemoryBuffer::getMemBufferCopy(text, (*buffer)->getBufferIdentifier());
+    }
+
+private:
+    std::unique_ptr<llvm::vfs::File> file_;
+    asserting_files& fs_;
+    const std::string* done_;
+};
+
+llvm::ErrorOr<std::unique_ptr<llvm::vfs::File>> asserting_files::openFileForRead(const llvm::Twine& path) {
+    auto file = ProxyFileSystem::openFileForRead(path);
+    if (!file) return file;
+    std::string name = path.str();
+    const std::string* done = nullptr;
+    for (const auto& [p, text] : done_)
+        if (p == name) done = &text;
+    return std::unique_ptr<llvm::vfs::File>(std::make_unique<asserting_file>(std::move(*file), *this, done));
+}
+
 // The source as read, then an #include of each end-up file, in place of the
 // source itself: its own lines keep their numbers.
-bool read_endups(clang::CompilerInstance& ci, const nuvc::words& w, const plan& p) {
+bool read_endups(clang::CompilerInstance& ci, asserting_files& files, const nuvc::words& w, const plan& p) {
     if (p.endups.empty() || p.preprocessed) return true;
     auto source = llvm::MemoryBuffer::getFile(w.input, /*IsText=*/true);
     if (!source) {
@@ -176,6 +243,7 @@ bool read_endups(clang::CompilerInstance& ci, const nuvc::words& w, const plan& 
         return false;
     }
     std::string text((*source)->getBuffer());
+    files.apply(text);
     text += '\n';
     for (const auto& file : p.endups) text += "#include \"" + file + "\"\n";
     ci.getPreprocessorOpts().addRemappedFile(w.input, llvm::MemoryBuffer::getMemBufferCopy(text, w.input).release());
@@ -292,7 +360,10 @@ int main(int argc, char** argv) {
     ci.createDiagnostics(&consumer, /*ShouldOwnClient=*/false);
     ci.setVerboseOutputStream(llvm::nulls());
     ci.getFrontendOpts().DisableFree = true;
-    if (!read_endups(ci, w, p)) return 1;
+    auto files = llvm::makeIntrusiveRefCnt<asserting_files>(llvm::vfs::getRealFileSystem());
+    if (!p.preprocessed) files->read_ahead(p.startups);
+    if (!read_endups(ci, *files, w, p)) return 1;
+    ci.createFileManager(files);
 
     watch how{r == nuvc::role::produce, w.headers, p.bounds};
     if (r == nuvc::role::preprocess) {
