@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/lines.h"
+
 namespace nuvc {
 namespace {
 
@@ -29,9 +31,7 @@ bounds read_bounds(std::string_view text, std::vector<std::string>& errors) {
     bounds b;
     unsigned number = 0;
     while (!text.empty()) {
-        auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        std::string_view line = host::take_line(text);
         ++number;
         line = trim(line.substr(0, line.find('#')));
         if (line.empty()) continue;

@@ -26,14 +26,13 @@ public:
     explicit line_handler(std::string_view name) : PragmaHandler(name) {}
 
     void HandlePragma(clang::Preprocessor& pp, clang::PragmaIntroducer introducer,
-                      clang::Token& first) override {
+                      clang::Token&) override {
         pragma_line line{getName(), {}, introducer.Loc};
         clang::Token tok;
         for (pp.LexUnexpandedToken(tok); tok.isNot(clang::tok::eod); pp.LexUnexpandedToken(tok)) {
             if (!line.text.empty() && tok.hasLeadingSpace()) line.text += ' ';
             line.text += pp.getSpelling(tok);
         }
-        (void)first;
         on_pragma(pp, line);
     }
 };

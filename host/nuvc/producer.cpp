@@ -337,11 +337,11 @@ int main(int argc, char** argv) {
         host::fatal("no error file given (-r<file>)");
     }
     open_error_file(w.error_file);
-    for (const auto& message : w.errors) error(message);
-    if (errors) return 1;
     if (w.version)
         nuvc::write_line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION
                          " (C producer of wyc, on clang " WYC_LLVM_VERSION ")");
+    for (const auto& message : w.errors) error(message);
+    if (errors) return 1;
     plan p = make_plan(w);
     if (errors) return 1;
     auto choice = nuvc::settle_flags(p.flags);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/error_file.h"
+#include "common/lines.h"
 
 namespace zel {
 namespace {
@@ -108,9 +109,7 @@ database read_database(std::string_view text, std::vector<std::string>& errors) 
     database db = default_database();
     unsigned line_no = 0;
     while (!text.empty()) {
-        auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        std::string_view line = host::take_line(text);
         ++line_no;
         std::string_view rest = line;
         std::string_view key = next_word(rest);
@@ -144,9 +143,7 @@ std::string render(std::string_view errors, const database& db, bool colour) {
     std::vector<std::string> includes;  // innermost first, as recorded
     std::string source;                 // the line of the last diagnostic
     while (!errors.empty()) {
-        auto end = errors.find('\n');
-        std::string_view line = errors.substr(0, end);
-        errors = end == std::string_view::npos ? std::string_view{} : errors.substr(end + 1);
+        std::string_view line = host::take_line(errors);
         if (line.empty() && errors.empty()) break;
         auto f = host::split_record(line);
         if (f[0] == host::record_diagnostic && f.size() == 6) {
