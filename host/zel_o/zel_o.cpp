@@ -1,18 +1,77 @@
 // zel_o: shows the diagnostics of an error file on standard error.
 //
-//   zel_o error-file database
-#include <cstdio>
+//   zel_o <error file> [<database>]
+//
+// The error file is what the producer wrote (common/error_file.h); the
+// database says how diagnostics look (render.h); without one, zel_o shows
+// them as the tree's database would. Colours only when standard error is a
+// terminal, and never when TERM is "dumb" or NO_COLOR is set. Exit status
+// 0 once the file has been read and shown, 1 when it or the database
+// cannot be read. No LLVM here: zel_o runs after every producer run and
+// must start in no time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "common/message.h"
+#include "zel_o/render.h"
+
+namespace {
+
+bool read_file(const char* path, std::string& text) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool colour_wanted() {
+    if (!::isatty(2) || std::getenv("NO_COLOR")) return false;
+    const char* term = std::getenv("TERM");
+    return term && *term && std::string_view(term) != "dumb";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     host::set_tool_name(argv[0]);
-    if (argc < 2) host::fatal("usage: zel_o error-file [database]");
-    std::FILE* f = std::fopen(argv[1], "r");
-    if (!f) host::fatal("cannot read %s", argv[1]);
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stderr);
-    std::fclose(f);
+    if (argc < 2 || argc > 3) host::fatal("usage: zel_o error-file [database]");
+    zel::database db = zel::default_database();
+    if (argc == 3) {
+        std::string text;
+        if (!read_file(argv[2], text)) host::fatal("cannot read %s: %s", argv[2], std::strerror(errno));
+        std::vector<std::string> problems;
+        db = zel::read_database(text, problems);
+        for (const auto& p : problems) host::error("%s: %s", argv[2], p.c_str());
+        if (host::error_count()) return 1;
+    }
+    std::string errors;
+    if (!read_file(argv[1], errors)) host::fatal("cannot read %s: %s", argv[1], std::strerror(errno));
+    std::string shown = zel::render(errors, db, colour_wanted());
+    std::string_view rest = shown;
+    while (!rest.empty()) {
+        ssize_t n = ::write(2, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 1;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
     return 0;
 }

@@ -1,0 +1,2 @@
+#include "outer.h"
+int main(void) { return 0; }

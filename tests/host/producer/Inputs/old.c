@@ -1,0 +1,4 @@
+main() {
+    return helper();
+}
+int helper(void) { return 0; }

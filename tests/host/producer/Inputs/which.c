@@ -1,0 +1,7 @@
+#include <stdio.h>
+#include "which.h"
+
+int main(void) {
+    puts(WHICH);
+    return 0;
+}
