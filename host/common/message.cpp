@@ -11,7 +11,7 @@ namespace {
 const char* name = "wyc-host";
 int errors = 0;
 
-void report(const char* severity, const char* fmt, va_list ap) {
+[[gnu::format(printf, 2, 0)]] void report(const char* severity, const char* fmt, va_list ap) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s: ", name, severity);
     std::vfprintf(stderr, fmt, ap);
