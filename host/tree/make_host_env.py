@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the environment "host": the system assembler, linker and C compiler
-as this machine's C compiler uses them.
+"""Writes the environments that name this machine's own tools: "host" (the
+system assembler, linker and C compiler as this machine's C compiler uses
+them) and "Goption" (the same linker making a shared object, for -G).
 
-The system C compiler is asked how it links a program (its -### output); its
-linker line gives the linker's fixed options, the start files, the library
+The system C compiler is asked how it links (its -### output); its linker
+line gives the linker's fixed options, the start files, the library
 directories, the libraries and the end files, so that nothing of one machine
 is written into the tree by hand.
 """
@@ -37,12 +38,12 @@ def find_program(cc, name, env):
     return os.path.normpath(path)
 
 
-def link_line(cc, env):
+def link_line(cc, env, how=()):
     """The linker's arguments, with the probe object's place marked as None."""
     with tempfile.TemporaryDirectory() as work:
         probe = os.path.join(work, 'probe.o')
         out = os.path.join(work, 'probe')
-        done = run([cc, '-###', probe, '-o', out], env)
+        done = run([cc, '-###'] + list(how) + [probe, '-o', out], env)
         for line in done.stderr.splitlines():
             words = shlex.split(line)
             if probe in words and '-o' in words and not words[0].endswith(('cc1', 'as')):
@@ -112,10 +113,32 @@ def quote(value):
     return '"' + value.replace('\\', '\\\\').replace('"', '\\"') + '"'
 
 
+def link_lines(options, starts, dirs, ends):
+    return [
+        '# Start files before the objects and libraries of the command line; the',
+        '# libraries and end files of the C library after them, in the order the',
+        '# system compiler gives.',
+        '+CRT0 ' + quote(' '.join(starts)),
+        '+CRT1 ""',
+        '+CRTN ""',
+        '+SYS_LINK ' + quote(' '.join(dirs)),
+        '+SYS_LIB ""',
+        '+SYS_LIBC ' + quote(' '.join(ends)),
+        '',
+    ]
+
+
+def write(path, lines):
+    tmp = path + '.tmp'
+    with open(tmp, 'w') as f:
+        f.write('\n'.join(lines))
+    os.replace(tmp, path)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--cc', default='cc', help='the system C compiler')
-    parser.add_argument('--out', required=True)
+    parser.add_argument('--dir', required=True, help='the directory of the environments')
     opts = parser.parse_args()
 
     cc = shutil.which(opts.cc)
@@ -126,9 +149,9 @@ def main():
         env.pop(var, None)
     ld = find_program(cc, 'ld', env)
     assembler = find_program(cc, 'as', env)
-    options, starts, dirs, ends = split(link_line(cc, env))
 
-    lines = [
+    options, starts, dirs, ends = split(link_line(cc, env))
+    write(os.path.join(opts.dir, 'host'), [
         '# host: the tool chain of this machine behind wyc.',
         '#',
         '# The producer, capsule linker and installer of this tree, with the',
@@ -144,22 +167,23 @@ def main():
         '+AS ' + quote(assembler),
         '+LD ' + quote(' '.join([ld] + options)),
         '+CC ' + quote(cc),
+        '+NNC "%s/lin_i386/bin/nnc"',
         '',
-        '# Start files before the objects and libraries of the command line; the',
-        '# libraries and end files of the C library after them, in the order the',
-        '# system compiler gives.',
-        '+CRT0 ' + quote(' '.join(starts)),
-        '+CRT1 ""',
-        '+CRTN ""',
-        '+SYS_LINK ' + quote(' '.join(dirs)),
-        '+SYS_LIB ""',
-        '+SYS_LIBC ' + quote(' '.join(ends)),
+    ] + link_lines(options, starts, dirs, ends))
+
+    options, starts, dirs, ends = split(link_line(cc, env, ['-shared']))
+    write(os.path.join(opts.dir, 'Goption'), [
+        '# Goption: read by -G, which makes a shared object of the objects and',
+        '# libraries of the command line instead of a program (name it with -o).',
+        '# Made when the tree was built, from how the system C compiler (%s)' % cc,
+        '# links a shared object.',
         '',
-    ]
-    tmp = opts.out + '.tmp'
-    with open(tmp, 'w') as f:
-        f.write('\n'.join(lines))
-    os.replace(tmp, opts.out)
+        '# Code that may be loaded at any address and whose externals another',
+        '# object may take the place of.',
+        '+FLAG "-fPIC"',
+        '+LD ' + quote(' '.join([ld] + options)),
+        '',
+    ] + link_lines(options, starts, dirs, ends))
 
 
 if __name__ == '__main__':
