@@ -92,6 +92,36 @@ def build_programs(project, work, wyc, clang):
     return programs
 
 
+def measure(wyc, rounds=5, project=os.path.join(ROOT, 'tests', 'projects', 'mica'),
+            clang=('clang',)):
+    """Rows (figure, median ratio, lowest, highest, goal) for the table."""
+    wyc = [os.path.abspath(wyc)]
+    clang = list(clang)
+    rows = []
+    with tempfile.TemporaryDirectory(prefix='wyc-bench-host-') as work:
+        src = os.path.join(work, 'src')
+        shutil.copytree(project, src)
+        commands = compile_commands(src, ['mica', 'test_mica'])
+        for tool, cc in (('clang', clang), ('gcc', ['gcc'])):
+            if not shutil.which(cc[0]):
+                continue
+            med, lo, hi = ratios(rounds, lambda: build_time(src, commands, wyc),
+                                 lambda: build_time(src, commands, cc))
+            rows.append(('build, %d sources one by one: wyc / %s -O2' % (len(commands), tool),
+                         med, lo, hi, 'at most 1.0' if tool == 'clang' else ''))
+
+        programs = build_programs(project, work, wyc, clang)
+        sums = {name: subprocess.run([p, 'bench'], capture_output=True, text=True).stdout.split()[-1:]
+                for name, p in programs.items()}
+        if len({tuple(s) for s in sums.values()}) != 1:
+            sys.exit('host.py: the programs disagree on the benchmark checksum: %s' % sums)
+        for name, goal in (('wyc', 'at most 1.05'), ('wyc -MA', 'below 1.0')):
+            med, lo, hi = ratios(rounds, lambda: timed([programs[name], 'bench'], work),
+                                 lambda: timed([programs['clang'], 'bench'], work))
+            rows.append(('run time of mica bench: %s / clang -O2' % name, med, lo, hi, goal))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--rounds', type=int, default=5)
@@ -99,35 +129,11 @@ def main():
     parser.add_argument('--clang', default='clang')
     parser.add_argument('--project', default=os.path.join(ROOT, 'tests', 'projects', 'mica'))
     opts = parser.parse_args()
-    wyc = [os.path.abspath(opts.wyc)]
-    clang = [opts.clang]
-    if not os.access(wyc[0], os.X_OK):
-        sys.exit('host.py: no driver at %s; build first' % wyc[0])
-
-    rows = []
-    with tempfile.TemporaryDirectory() as work:
-        src = os.path.join(work, 'src')
-        shutil.copytree(opts.project, src)
-        commands = compile_commands(src, ['mica', 'test_mica'])
-        for tool, cc in (('clang', clang), ('gcc', ['gcc'])):
-            med, lo, hi = ratios(opts.rounds, lambda: build_time(src, commands, wyc),
-                                 lambda: build_time(src, commands, cc))
-            rows.append(('build, %d sources one by one: wyc -Yhost / %s -O2' % (len(commands), tool),
-                         med, lo, hi, 'at most 1.0' if tool == 'clang' else ''))
-
-        programs = build_programs(opts.project, work, wyc, clang)
-        sums = {name: subprocess.run([p, 'bench'], capture_output=True, text=True).stdout.split()[-1:]
-                for name, p in programs.items()}
-        if len({tuple(s) for s in sums.values()}) != 1:
-            sys.exit('host.py: the programs disagree on the benchmark checksum: %s' % sums)
-        for name, goal in (('wyc', 'at most 1.05'), ('wyc -MA', 'below 1.0')):
-            med, lo, hi = ratios(opts.rounds, lambda: timed([programs[name], 'bench'], work),
-                                 lambda: timed([programs['clang'], 'bench'], work))
-            rows.append(('run time of mica bench: %s / clang -O2' % name, med, lo, hi, goal))
-
+    if not os.access(opts.wyc, os.X_OK):
+        sys.exit('host.py: no driver at %s; build first' % opts.wyc)
     print('| figure | ratio (median) | range | goal |')
     print('|---|---|---|---|')
-    for name, med, lo, hi, goal in rows:
+    for name, med, lo, hi, goal in measure(opts.wyc, opts.rounds, opts.project, [opts.clang]):
         print('| %s | %.2f | %.2f-%.2f | %s |' % (name, med, lo, hi, goal))
 
 

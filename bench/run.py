@@ -19,7 +19,10 @@ accounting of each run.
      -dry -c, -dry with a link, -Wl words and environment lines, against
      the cost at 1,000; plotted.
   4. Peak resident memory for one input, against gcc's driver.
-  5. The host tool chain: not measured yet (see host_toolchain below).
+  5. The host tool chain: a real 45-file C project compiled file by file
+     through the installed driver against clang -O2 and gcc -O2, and the
+     built program's run time against clang -O2's (bench/host.py, also
+     runnable alone).
 
 It builds what it measures (a release build of the driver in build-bench/,
 the helpers in bench/tools/ with cc) and writes bench/README.md with the
@@ -277,13 +280,19 @@ def plot(plt, rows, sizes, path):
 
 # ---- 5. the host tool chain --------------------------------------------------------
 
-def host_toolchain():
-    """Item 5 of the suite, once the host tool chain exists: a real multi-file
-    C project compiled file by file through wyc -Yhost against clang -O2 -c
-    (goal at most 1.0x), and the built program's run time against clang -O2's
-    build (goal at most 1.05x; with -MA faster). Returns rows for the table,
-    or None while there is nothing to measure."""
-    return None
+def host_toolchain(quick):
+    """Item 5: a real multi-file C project (tests/projects/mica) compiled file
+    by file through the installed driver against clang -O2 -c and gcc -O2 -c,
+    and the built program's run time against clang -O2's build (default
+    settings and -MA). Rows for the table, or None without a host tool chain
+    in the build."""
+    wyc = os.path.join(BUILD, 'dist', 'bin', 'wyc')
+    if not os.path.exists(os.path.join(BUILD, 'dist', 'lib', 'wyc', 'lin_i386', 'bin', 'nuvc')):
+        return None
+    sys.path.insert(0, BENCH)
+    import host
+    print('== the host tool chain against clang')
+    return host.measure(wyc, rounds=3 if quick else 7)
 
 
 # ---- the report --------------------------------------------------------------------
@@ -329,12 +338,12 @@ def report(self_rows, memory, command_rows, scale_rows, sizes, host, quick):
         w('gcc is not installed here: not measured.')
     w('\n## 5. The host tool chain\n')
     if host:
-        w('| measure | ratio | goal |')
-        w('|---|---|---|')
-        for label, ratio, goal in host:
-            w('| %s | %s | %s |' % (label, fmt(ratio), goal))
+        w('| measure | ratio (median) | range | goal |')
+        w('|---|---|---|---|')
+        for label, ratio, lo, hi, goal in host:
+            w('| %s | %s | %s-%s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), goal))
     else:
-        w('Not measured yet: there is no host tool chain to compile a real project with.')
+        w('Not measured: this build has no host tool chain.')
     return '\n'.join(out) + '\n'
 
 
@@ -360,7 +369,7 @@ def main():
         command_rows = per_command(wyc, work, {1: reps * 5, 10: reps * 2, 100: reps // 2,
                                                1000: max(3, reps // 8)})
         scale_rows = scaling(wyc, work, sizes, reps // 2, shutil.which('valgrind'))
-    text = report(self_rows, memory, command_rows, scale_rows, sizes, host_toolchain(),
+    text = report(self_rows, memory, command_rows, scale_rows, sizes, host_toolchain(opts.quick),
                   opts.quick)
     print()
     print(text)
