@@ -37,8 +37,14 @@ install(FILES ${WYC_COMPLETION} DESTINATION share/bash-completion/completions)
 # installed as a plain program, which install's own stripping reaches neither
 # of, so they are stripped here; links (one program in several roles) are left
 # to their target.
-if(CMAKE_STRIP)
-  install(CODE "set(WYC_STRIP \"${CMAKE_STRIP}\")\nset(WYC_TREE_INSTALL ${WYC_TREE_INSTALL})")
+# GNU strip first: the strip that comes with clang refuses the statically
+# linked driver's relocation sections.
+find_program(WYC_STRIP_PROGRAM NAMES strip)
+if(NOT WYC_STRIP_PROGRAM)
+  set(WYC_STRIP_PROGRAM "${CMAKE_STRIP}")
+endif()
+if(WYC_STRIP_PROGRAM)
+  install(CODE "set(WYC_STRIP \"${WYC_STRIP_PROGRAM}\")\nset(WYC_TREE_INSTALL ${WYC_TREE_INSTALL})")
   install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/StripInstalled.cmake)
 endif()
 
