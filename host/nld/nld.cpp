@@ -72,7 +72,7 @@ void read_bytes(capsule& c) {
 }
 
 void open_lazily(llvm::LLVMContext& ctx, capsule& c) {
-    auto m = llvm::getLazyBitcodeModule(c.bytes->getMemBufferRef(), ctx, /*ShouldLazyLoadMetadata=*/true);
+    auto m = llvm::getLazyBitcodeModule(c.bytes->getMemBufferRef(), ctx, /*ShouldLazyLoadMetadata=*/false);
     if (!m) damaged(c.path, m.takeError());
     c.module = std::move(*m);
 }
@@ -179,22 +179,24 @@ int main(int argc, char** argv) {
     auto& ctx = *new llvm::LLVMContext;
     host::route_llvm_errors(ctx, current);
 
-    std::vector<capsule> inputs;
+    auto& inputs = *new std::vector<capsule>;
     for (const std::string& path : w.inputs) {
         inputs.push_back(read(ctx, path));
         check_target(inputs.back());
     }
     check_duplicates(inputs);
-    std::vector<capsule> libs = find_libraries(ctx, w);
+    auto& libs = *new std::vector<capsule>(find_libraries(ctx, w));
     if (host::error_count()) return 1;
 
     capsule& first = inputs.front();
     bool alone = inputs.size() == 1 && !w.hide && !first.module->getTargetTriple().empty();
     for (const capsule& lib : libs) alone = alone && !needed(*lib.module, *first.module);
-    if (alone) return copy(first, w.output) ? 0 : 1;
-
+    // Every body is read, even of a capsule that is then copied as it is, so
+    // that damage is reported here, naming the file the user knows.
     current = first.path;
     if (llvm::Error e = first.module->materializeAll()) damaged(first.path, std::move(e));
+    if (alone) return copy(first, w.output) ? 0 : 1;
+
     llvm::Module& m = *first.module.release();
     if (m.getTargetTriple().empty()) m.setTargetTriple(llvm::StringRef(host::target_triple));
     if (m.getDataLayoutStr().empty())
