@@ -23,6 +23,7 @@ struct tool_diagnostics final : llvm::DiagnosticHandler {
         llvm::DiagnosticPrinterRawOStream printer(os);
         di.print(printer);
         os.flush();
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         const char* file = current_file ? current_file->c_str() : "";
         if (severity == llvm::DS_Error)
             error("%s: %s", file, text.c_str());

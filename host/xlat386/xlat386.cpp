@@ -107,6 +107,9 @@ llvm::TargetOptions target_options(const xlat386::words& w) {
     o.DebuggerTuning = llvm::DebuggerKind::GDB;
     // Call sites described for the debugger, where optimised code needs them.
     o.EmitCallSiteInfo = w.debug && w.level != opt_level::O0;
+    // Unoptimised code is for quick builds: every jump gets its long form
+    // at once rather than after relaxation.
+    o.MCOptions.MCRelaxAll = w.level == opt_level::O0;
     o.MCOptions.MCUseDwarfDirectory = true;
     o.MCOptions.AsmVerbose = true;
     o.MCOptions.PreserveAsmComments = true;
