@@ -174,18 +174,21 @@ int main(int argc, char** argv) {
     nld::words w = nld::read_words({argv + 1, argv + argc});
     if (!w.error.empty()) host::fatal("%s", w.error.c_str());
 
-    // Kept to the end of the process: freeing a linked program costs time
-    // and gains nothing.
-    auto& ctx = *new llvm::LLVMContext;
+    // Kept to the end of the process, held by statics so that a leak checker
+    // sees them: freeing a linked program costs time and gains nothing.
+    static auto* context = new llvm::LLVMContext;
+    llvm::LLVMContext& ctx = *context;
     host::route_llvm_errors(ctx, current);
 
-    auto& inputs = *new std::vector<capsule>;
+    static auto* kept_inputs = new std::vector<capsule>;
+    std::vector<capsule>& inputs = *kept_inputs;
     for (const std::string& path : w.inputs) {
         inputs.push_back(read(ctx, path));
         check_target(inputs.back());
     }
     check_duplicates(inputs);
-    auto& libs = *new std::vector<capsule>(find_libraries(ctx, w));
+    static auto* kept_libs = new std::vector<capsule>(find_libraries(ctx, w));
+    std::vector<capsule>& libs = *kept_libs;
     if (host::error_count()) return 1;
 
     capsule& first = inputs.front();

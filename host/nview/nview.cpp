@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     nview::words w = nview::read_words({argv + 1, argv + argc});
     if (!w.error.empty()) host::fatal("%s", w.error.c_str());
 
-    auto& ctx = *new llvm::LLVMContext;  // kept to the end of the process
+    // Kept to the end of the process with the module it owns.
+    static auto* context = new llvm::LLVMContext;
+    llvm::LLVMContext& ctx = *context;
     host::route_llvm_errors(ctx, w.input);
     llvm::Module& m = *host::read_capsule(ctx, w.input).release();
     if (!w.debug) llvm::StripDebugInfo(m);

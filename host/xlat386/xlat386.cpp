@@ -218,9 +218,11 @@ int main(int argc, char** argv) {
     LLVMInitializeX86AsmPrinter();
     LLVMInitializeX86AsmParser();  // inline assembly
 
-    // The context, the module and the target machine stay until the process
-    // ends: freeing an optimised program costs time and gains nothing.
-    auto& ctx = *new llvm::LLVMContext;
+    // The context (with the modules it owns) and the target machine stay
+    // until the process ends, held by statics so that a leak checker sees
+    // them: freeing an optimised program costs time and gains nothing.
+    static auto* context = new llvm::LLVMContext;
+    llvm::LLVMContext& ctx = *context;
     ctx.setDiscardValueNames(true);  // no pass needs them; uniquing them costs time
     current = w.input;
     host::route_llvm_errors(ctx, current);
@@ -232,10 +234,12 @@ int main(int argc, char** argv) {
                     host::target_triple.data());
 
     if (!w.debug) llvm::StripDebugInfo(m);
-    llvm::TargetMachine& tm = *target_machine(m, w).release();
+    static llvm::TargetMachine* machine = target_machine(m, w).release();
+    llvm::TargetMachine& tm = *machine;
     if (host::error_count()) return 1;
     m.setDataLayout(tm.createDataLayout());
-    auto& tlii = *new llvm::TargetLibraryInfoImpl(llvm::Triple(m.getTargetTriple()));
+    static auto* libraries = new llvm::TargetLibraryInfoImpl(llvm::Triple(m.getTargetTriple()));
+    const llvm::TargetLibraryInfoImpl& tlii = *libraries;
 
     optimise(m, tm, tlii, w.level);
     if (host::error_count()) return 1;
