@@ -7,14 +7,31 @@
 #include <llvm/Support/Error.h>
 #include <llvm/Support/Signals.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "common/message.h"
 
 namespace host {
+namespace {
+
+// The files not yet committed nor discarded: a tool that leaves through
+// exit() (a fatal message, say) runs no destructor, and must still not leave
+// them behind.
+std::vector<output_file*>& unfinished() {
+    static std::vector<output_file*> files;
+    static bool hooked = [] { return std::atexit([] { while (!files.empty()) files.back()->discard(); }) == 0; }();
+    (void)hooked;
+    return files;
+}
+
+}  // namespace
 
 output_file::output_file(std::string path) : path_(std::move(path)) {
+    unfinished().push_back(this);
     struct stat st;
     bool exists = ::stat(path_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
@@ -56,20 +73,14 @@ output_file::output_file(std::string path) : path_(std::move(path)) {
     stream_ = std::make_unique<llvm::raw_fd_ostream>(fd, /*shouldClose=*/true);
 }
 
-output_file::~output_file() {
-    if (done_) return;
-    if (stream_) stream_->clear_error();  // the error, if any, was reported
-    stream_.reset();
-    if (temp_) llvm::consumeError(temp_->discard());
-    if (remove_on_failure_) {
-        ::unlink(path_.c_str());
-        llvm::sys::DontRemoveFileOnSignal(path_);
-    }
-}
+output_file::~output_file() { discard(); }
 
-void output_file::fail(const std::string& reason) {
-    error("cannot write %s: %s", path_.c_str(), reason.c_str());
-    if (stream_) stream_->clear_error();
+void output_file::discard() {
+    auto& files = unfinished();
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
+    if (done_) return;
+    done_ = true;
+    if (stream_) stream_->clear_error();  // the error, if any, was reported
     stream_.reset();
     if (temp_) {
         llvm::consumeError(temp_->discard());
@@ -78,9 +89,12 @@ void output_file::fail(const std::string& reason) {
     if (remove_on_failure_) {
         ::unlink(path_.c_str());
         llvm::sys::DontRemoveFileOnSignal(path_);
-        remove_on_failure_ = false;
     }
-    done_ = true;
+}
+
+void output_file::fail(const std::string& reason) {
+    error("cannot write %s: %s", path_.c_str(), reason.c_str());
+    discard();
 }
 
 bool output_file::commit() {
@@ -104,7 +118,8 @@ bool output_file::commit() {
         }
     }
     if (remove_on_failure_) llvm::sys::DontRemoveFileOnSignal(path_);
-    done_ = true;
+    remove_on_failure_ = false;
+    discard();
     return true;
 }
 

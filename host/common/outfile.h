@@ -33,6 +33,10 @@ public:
     // naming the file, removes what was written and returns false.
     bool commit();
 
+    // Removes what was written, as if the file had never been opened; after
+    // commit() it does nothing. The destructor and the tool's exit call it.
+    void discard();
+
 private:
     void fail(const std::string& reason);
 

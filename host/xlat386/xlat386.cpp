@@ -233,6 +233,13 @@ int main(int argc, char** argv) {
         host::fatal("%s is a capsule for %s, not for %s", w.input.c_str(), m.getTargetTriple().c_str(),
                     host::target_triple.data());
 
+    // Opened before the long work, so that an output that cannot be written
+    // is said at once.
+    host::output_file out(w.output);
+    std::optional<host::output_file> assembly;
+    if (w.both) assembly.emplace(w.assembly);
+    if (host::error_count()) return 1;
+
     if (!w.debug) llvm::StripDebugInfo(m);
     static llvm::TargetMachine* machine = target_machine(m, w).release();
     llvm::TargetMachine& tm = *machine;
@@ -243,7 +250,6 @@ int main(int argc, char** argv) {
 
     optimise(m, tm, tlii, w.level);
     if (host::error_count()) return 1;
-    host::output_file out(w.output);
     if (!w.both) {
         bool ok = generate(m, tm, tlii, out, w.object ? llvm::CGFT_ObjectFile : llvm::CGFT_AssemblyFile);
         return ok && out.commit() ? 0 : 1;
@@ -251,9 +257,8 @@ int main(int argc, char** argv) {
     // Code generation changes the module it runs on: the object comes from
     // a copy of the optimised capsule, the assembly from the capsule itself.
     // Both files appear, or neither.
-    host::output_file assembly(w.assembly);
     std::unique_ptr<llvm::Module> copy = llvm::CloneModule(m);
     bool ok = generate(*copy.release(), tm, tlii, out, llvm::CGFT_ObjectFile) &&
-              generate(m, tm, tlii, assembly, llvm::CGFT_AssemblyFile);
-    return ok && out.commit() && assembly.commit() ? 0 : 1;
+              generate(m, tm, tlii, *assembly, llvm::CGFT_AssemblyFile);
+    return ok && out.commit() && assembly->commit() ? 0 : 1;
 }
