@@ -211,9 +211,12 @@ int main(int argc, char** argv) {
 
     llvm::Linker linker(m);
     for (std::size_t i = 1; i < inputs.size() && !host::error_count(); ++i) {
-        current = inputs[i].path;
-        if (inputs[i].module->getTargetTriple().empty()) inputs[i].module->setTargetTriple(m.getTargetTriple());
-        linker.linkInModule(std::move(inputs[i].module));
+        capsule& c = inputs[i];
+        current = c.path;
+        if (llvm::Error e = c.module->materializeAll()) damaged(c.path, std::move(e));
+        if (c.module->getTargetTriple().empty()) c.module->setTargetTriple(m.getTargetTriple());
+        if (c.module->getDataLayoutStr().empty()) c.module->setDataLayout(m.getDataLayout());
+        linker.linkInModule(std::move(c.module));
     }
     link_libraries(linker, m, libs);
     if (host::error_count()) return 1;
