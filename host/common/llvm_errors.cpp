@@ -5,7 +5,10 @@
 #include <llvm/IR/DiagnosticPrinter.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/Support/ErrorHandling.h>
+#include <llvm/Support/Signals.h>
 #include <llvm/Support/raw_ostream.h>
+
+#include <cstdlib>
 
 #include "common/message.h"
 
@@ -33,9 +36,14 @@ struct tool_diagnostics final : llvm::DiagnosticHandler {
     }
 };
 
-// LLVM removes the files registered for removal and exits once this returns.
-void fatal_handler(void*, const char* reason, bool) {
+// Returning would let LLVM abort, which a driver takes for a crash: leave as
+// from any error instead, without the unfinished outputs (registered for
+// removal on a signal) and without running destructors in a state that LLVM
+// just gave up on.
+[[noreturn]] void fatal_handler(void*, const char* reason, bool) {
     error("%s: %s", current_file ? current_file->c_str() : "", reason);
+    llvm::sys::RunInterruptHandlers();
+    std::_Exit(1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace host {
 // From now on, errors and warnings of ctx are reported through error() and
 // warning() as "<*file>: <text>"; remarks and notes are dropped. A fatal error
 // of LLVM is reported the same way before the tool leaves with status 1 and
-// its unfinished outputs removed. file must outlive ctx; the tool changes it
+// its unfinished outputs (host/common/outfile.h) removed. file must outlive ctx; the tool changes it
 // as it moves from one file to the next.
 void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file);
 
