@@ -7,9 +7,9 @@
 #include <llvm/Support/Error.h>
 #include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
-#include <llvm/Support/ToolOutputFile.h>
 
 #include "common/message.h"
+#include "common/outfile.h"
 
 namespace host {
 
@@ -25,21 +25,10 @@ std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::st
 }
 
 bool write_capsule(const llvm::Module& m, const std::string& path) {
-    std::error_code ec;
-    llvm::ToolOutputFile out(path, ec, llvm::sys::fs::OF_None);
-    if (ec) {
-        error("cannot write %s: %s", path.c_str(), ec.message().c_str());
-        return false;
-    }
+    output_file out(path);
+    if (!out.is_open()) return false;
     llvm::WriteBitcodeToFile(m, out.os());
-    out.os().close();
-    if (out.os().has_error()) {
-        error("cannot write %s: %s", path.c_str(), out.os().error().message().c_str());
-        out.os().clear_error();
-        return false;  // the output file removes itself
-    }
-    out.keep();
-    return true;
+    return out.commit();
 }
 
 }  // namespace host

@@ -1,101 +1,264 @@
-// xlat386: installs a target-dependent capsule as host assembly or object.
+// xlat386: the installer. It optimises a target-dependent capsule and
+// generates this machine's code for it, as assembly or as an object.
 //
-//   xlat386 [-H] [-E] [options] input output
-//   xlat386 [-H] [-E] [options] -S input object assembly
+//   xlat386 [-H] [-E] [-c] [-O<level>]... <input> <output>
+//   xlat386 [-H] [-E] [-c] [-O<level>]... -S <input> <object> <assembly>
+//
+//   <input> <output>   writes the assembly of the capsule, or with -c its
+//                      object (the environment host asks for objects).
+//   -S <input> <object> <assembly>
+//                      writes both, from one optimisation of the capsule.
+//   -H                 keeps the capsule's debugging information (the driver's
+//                      -g); without it the information is dropped before
+//                      anything else, so the output has none.
+//   -E                 accepted and changes nothing: it says that the producer
+//                      made no extra portability checks (the driver's -nepc),
+//                      and the code generated for this machine is the same
+//                      either way.
+//   -O0 -O1 -O2 -O3 -Os -Oz
+//                      the optimisation level (the driver's -Wt,-O3); -O2 when
+//                      none is given, the last when several are.
+//
+// Any other word is an error; the files are the last words of the command.
+// Everything that a C compiler's back end decides outside the IR is decided
+// here as clang 14 decides it for Linux on x86-64 at the same level; the
+// choices that the producer lists in the capsule ("wyc.codegen",
+// host/common/codegen.h) are applied on top.
+#include <llvm/ADT/Triple.h>
+#include <llvm/Analysis/TargetLibraryInfo.h>
+#include <llvm/Analysis/TargetTransformInfo.h>
+#include <llvm/IR/DebugInfo.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/LegacyPassManager.h>
 #include <llvm/IR/Module.h>
 #include <llvm/MC/TargetRegistry.h>
 #include <llvm/Passes/PassBuilder.h>
-#include <llvm/Support/FileSystem.h>
 #include <llvm/Support/TargetSelect.h>
-#include <llvm/Support/ToolOutputFile.h>
 #include <llvm/Target/TargetMachine.h>
 #include <llvm/Target/TargetOptions.h>
+#include <llvm/Transforms/Utils/Cloning.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/capsule.h"
+#include "common/codegen.h"
+#include "common/llvm_errors.h"
 #include "common/message.h"
+#include "common/outfile.h"
+#include "common/target.h"
+#include "xlat386/words.h"
 
 namespace {
 
-void optimise(llvm::Module& m, llvm::TargetMachine& tm) {
+using xlat386::opt_level;
+
+// The file the tool is working on, for LLVM's reports.
+std::string current;
+
+// What each word of the producer's code-generation list changes.
+struct codegen_action {
+    std::string_view word;
+    void (*apply)(llvm::TargetOptions&);
+};
+
+constexpr codegen_action codegen_actions[] = {
+    {"function-sections", [](llvm::TargetOptions& o) { o.FunctionSections = true; }},
+    {"data-sections", [](llvm::TargetOptions& o) { o.DataSections = true; }},
+};
+
+constexpr bool every_codegen_word_applied() {
+    for (std::string_view word : host::codegen_words)
+        if (std::none_of(std::begin(codegen_actions), std::end(codegen_actions),
+                         [&](const codegen_action& a) { return a.word == word; }))
+            return false;
+    return true;
+}
+static_assert(every_codegen_word_applied(), "a word of host/common/codegen.h has no action here");
+
+void apply_codegen_words(const llvm::Module& m, llvm::TargetOptions& options) {
+    const llvm::NamedMDNode* node = m.getNamedMetadata(llvm::StringRef(host::codegen_node));
+    if (!node) return;
+    for (const llvm::MDNode* op : node->operands())
+        for (const llvm::MDOperand& o : op->operands()) {
+            auto* s = llvm::dyn_cast_or_null<llvm::MDString>(o.get());
+            if (!s) {
+                host::error("%s: the code-generation list holds something other than words", current.c_str());
+                continue;
+            }
+            auto a = std::find_if(std::begin(codegen_actions), std::end(codegen_actions),
+                                  [&](const codegen_action& c) { return c.word == std::string_view(s->getString()); });
+            if (a == std::end(codegen_actions))
+                host::error("%s asks for the code-generation choice \"%s\", which this installer does not know",
+                            current.c_str(), s->getString().str().c_str());
+            else
+                a->apply(options);
+        }
+}
+
+bool at_least_o2(opt_level l) { return l != opt_level::O0 && l != opt_level::O1; }
+
+llvm::TargetOptions target_options(const xlat386::words& w) {
+    llvm::TargetOptions o;
+    o.UseInitArray = true;
+    o.RelaxELFRelocations = true;
+    o.DebuggerTuning = llvm::DebuggerKind::GDB;
+    // Call sites described for the debugger, where optimised code needs them.
+    o.EmitCallSiteInfo = w.debug && w.level != opt_level::O0;
+    // Unoptimised code is for quick builds: every jump gets its long form
+    // at once rather than after relaxation.
+    o.MCOptions.MCRelaxAll = w.level == opt_level::O0;
+    o.MCOptions.MCUseDwarfDirectory = true;
+    o.MCOptions.AsmVerbose = true;
+    o.MCOptions.PreserveAsmComments = true;
+    return o;
+}
+
+llvm::CodeGenOpt::Level codegen_level(opt_level l) {
+    switch (l) {
+    case opt_level::O0: return llvm::CodeGenOpt::None;
+    case opt_level::O1: return llvm::CodeGenOpt::Less;
+    case opt_level::O3: return llvm::CodeGenOpt::Aggressive;
+    default: return llvm::CodeGenOpt::Default;
+    }
+}
+
+llvm::OptimizationLevel pipeline_level(opt_level l) {
+    switch (l) {
+    case opt_level::O0: return llvm::OptimizationLevel::O0;
+    case opt_level::O1: return llvm::OptimizationLevel::O1;
+    case opt_level::O3: return llvm::OptimizationLevel::O3;
+    case opt_level::Os: return llvm::OptimizationLevel::Os;
+    case opt_level::Oz: return llvm::OptimizationLevel::Oz;
+    default: return llvm::OptimizationLevel::O2;
+    }
+}
+
+// The processor the producer compiled for, as its functions say.
+std::pair<std::string, std::string> subtarget(const llvm::Module& m) {
+    for (const llvm::Function& f : m)
+        if (!f.isDeclaration() && f.hasFnAttribute("target-cpu"))
+            return {f.getFnAttribute("target-cpu").getValueAsString().str(),
+                    f.getFnAttribute("target-features").getValueAsString().str()};
+    return {"x86-64", ""};
+}
+
+std::unique_ptr<llvm::TargetMachine> target_machine(const llvm::Module& m, const xlat386::words& w) {
+    std::string err;
+    const llvm::Target* target = llvm::TargetRegistry::lookupTarget(m.getTargetTriple(), err);
+    if (!target) host::fatal("%s: %s", current.c_str(), err.c_str());
+    llvm::TargetOptions options = target_options(w);
+    apply_codegen_words(m, options);
+    auto reloc = m.getPICLevel() == llvm::PICLevel::NotPIC ? llvm::Reloc::Static : llvm::Reloc::PIC_;
+    auto [cpu, features] = subtarget(m);
+    return std::unique_ptr<llvm::TargetMachine>(target->createTargetMachine(
+        m.getTargetTriple(), cpu, features, options, reloc, m.getCodeModel(), codegen_level(w.level)));
+}
+
+void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibraryInfoImpl& tlii, opt_level level) {
+    llvm::PipelineTuningOptions pto;
+    pto.LoopUnrolling = at_least_o2(level);
+    pto.LoopInterleaving = at_least_o2(level);
+    pto.LoopVectorization = at_least_o2(level) && level != opt_level::Oz;
+    pto.SLPVectorization = at_least_o2(level);
+    pto.CallGraphProfile = true;
+
     llvm::LoopAnalysisManager lam;
     llvm::FunctionAnalysisManager fam;
     llvm::CGSCCAnalysisManager cgam;
     llvm::ModuleAnalysisManager mam;
-    llvm::PipelineTuningOptions pto;
-    pto.LoopVectorization = true;
-    pto.SLPVectorization = true;
     llvm::PassBuilder pb(&tm, pto);
+    fam.registerPass([&] { return llvm::TargetLibraryAnalysis(tlii); });
     pb.registerModuleAnalyses(mam);
     pb.registerCGSCCAnalyses(cgam);
     pb.registerFunctionAnalyses(fam);
     pb.registerLoopAnalyses(lam);
     pb.crossRegisterProxies(lam, fam, cgam, mam);
-    pb.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2).run(m, mam);
+    llvm::ModulePassManager mpm = level == opt_level::O0
+                                      ? pb.buildO0DefaultPipeline(llvm::OptimizationLevel::O0)
+                                      : pb.buildPerModuleDefaultPipeline(pipeline_level(level));
+    mpm.run(m, mam);
 }
 
-bool emit(llvm::Module& m, llvm::TargetMachine& tm, const std::string& path, llvm::CodeGenFileType type) {
-    std::error_code ec;
-    llvm::ToolOutputFile out(path, ec, llvm::sys::fs::OF_None);
-    if (ec) {
-        host::error("cannot write %s: %s", path.c_str(), ec.message().c_str());
+// Generates the code of m into out, which the caller commits.
+bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibraryInfoImpl& tlii,
+              host::output_file& out, llvm::CodeGenFileType type) {
+    if (!out.is_open()) return false;
+    // The table of address-taken functions lets the linker fold identical
+    // code; the system assembler, which reads the assembly, knows no such
+    // directive.
+    tm.Options.EmitAddrsig = type == llvm::CGFT_ObjectFile;
+    llvm::legacy::PassManager pm;
+    pm.add(llvm::createTargetTransformInfoWrapperPass(tm.getTargetIRAnalysis()));
+    pm.add(new llvm::TargetLibraryInfoWrapperPass(tlii));
+    // An object is written with seeks; a pipe gets it through a buffer.
+    std::optional<llvm::buffer_ostream> buffered;
+    llvm::raw_pwrite_stream* os = &out.os();
+    if (!out.os().supportsSeeking()) os = &buffered.emplace(out.os());
+    if (tm.addPassesToEmitFile(pm, *os, nullptr, type)) {
+        host::error("%s: cannot generate code for this target", current.c_str());
         return false;
     }
-    {
-        // The printer flushes into the stream as it goes away: before the close.
-        llvm::legacy::PassManager pm;
-        if (tm.addPassesToEmitFile(pm, out.os(), nullptr, type)) {
-            host::error("cannot make %s for this target", path.c_str());
-            return false;
-        }
-        pm.run(m);
-    }
-    out.os().close();
-    if (out.os().has_error()) {
-        host::error("cannot write %s: %s", path.c_str(), out.os().error().message().c_str());
-        out.os().clear_error();
-        return false;
-    }
-    out.keep();
-    return true;
+    pm.run(m);
+    return !host::error_count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     host::set_tool_name(argv[0]);
-    std::vector<std::string> files;
-    bool both = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view w = argv[i];
-        if (w == "-S")
-            both = true;
-        else if (!w.empty() && w[0] != '-')
-            files.emplace_back(w);
-    }
-    if (files.size() != (both ? 3u : 2u)) host::fatal("usage: xlat386 [options] [-S] input output [assembly]");
+    xlat386::words w = xlat386::read_words({argv + 1, argv + argc});
+    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
 
     LLVMInitializeX86TargetInfo();
     LLVMInitializeX86Target();
     LLVMInitializeX86TargetMC();
     LLVMInitializeX86AsmPrinter();
-    llvm::LLVMContext ctx;
-    auto m = host::read_capsule(ctx, files[0]);
-    std::string err;
-    const llvm::Target* target = llvm::TargetRegistry::lookupTarget(m->getTargetTriple(), err);
-    if (!target) host::fatal("%s: %s", files[0].c_str(), err.c_str());
-    llvm::TargetOptions to;
-    std::unique_ptr<llvm::TargetMachine> tm(target->createTargetMachine(
-        m->getTargetTriple(), "x86-64", "", to, llvm::Reloc::PIC_, llvm::None, llvm::CodeGenOpt::Default));
-    m->setDataLayout(tm->createDataLayout());
-    optimise(*m, *tm);
-    const std::string& out = files[1];
-    bool object = both || out.size() < 2 || out.compare(out.size() - 2, 2, ".s") != 0;
-    bool ok = emit(*m, *tm, out, object ? llvm::CGFT_ObjectFile : llvm::CGFT_AssemblyFile);
-    if (ok && both) ok = emit(*m, *tm, files[2], llvm::CGFT_AssemblyFile);
-    return ok ? 0 : 1;
+    LLVMInitializeX86AsmParser();  // inline assembly
+
+    // The context (with the modules it owns) and the target machine stay
+    // until the process ends, held by statics so that a leak checker sees
+    // them: freeing an optimised program costs time and gains nothing.
+    static auto* context = new llvm::LLVMContext;
+    llvm::LLVMContext& ctx = *context;
+    ctx.setDiscardValueNames(true);  // no pass needs them; uniquing them costs time
+    current = w.input;
+    host::route_llvm_errors(ctx, current);
+    llvm::Module& m = *host::read_capsule(ctx, w.input).release();
+
+    if (m.getTargetTriple().empty()) m.setTargetTriple(llvm::StringRef(host::target_triple));
+    if (!host::for_this_target(m.getTargetTriple()))
+        host::fatal("%s is a capsule for %s, not for %s", w.input.c_str(), m.getTargetTriple().c_str(),
+                    host::target_triple.data());
+
+    // Opened before the long work, so that an output that cannot be written
+    // is said at once.
+    host::output_file out(w.output);
+    std::optional<host::output_file> assembly;
+    if (w.both) assembly.emplace(w.assembly);
+    if (host::error_count()) return 1;
+
+    if (!w.debug) llvm::StripDebugInfo(m);
+    static llvm::TargetMachine* machine = target_machine(m, w).release();
+    llvm::TargetMachine& tm = *machine;
+    if (host::error_count()) return 1;
+    m.setDataLayout(tm.createDataLayout());
+    static auto* libraries = new llvm::TargetLibraryInfoImpl(llvm::Triple(m.getTargetTriple()));
+    const llvm::TargetLibraryInfoImpl& tlii = *libraries;
+
+    optimise(m, tm, tlii, w.level);
+    if (host::error_count()) return 1;
+    if (!w.both) {
+        bool ok = generate(m, tm, tlii, out, w.object ? llvm::CGFT_ObjectFile : llvm::CGFT_AssemblyFile);
+        return ok && out.commit() ? 0 : 1;
+    }
+    // Code generation changes the module it runs on: the object comes from
+    // a copy of the optimised capsule, the assembly from the capsule itself.
+    // Both files appear, or neither.
+    std::unique_ptr<llvm::Module> copy = llvm::CloneModule(m);
+    bool ok = generate(*copy.release(), tm, tlii, out, llvm::CGFT_ObjectFile) &&
+              generate(m, tm, tlii, *assembly, llvm::CGFT_AssemblyFile);
+    return ok && out.commit() && assembly->commit() ? 0 : 1;
 }

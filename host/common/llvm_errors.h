@@ -1,0 +1,22 @@
+// LLVM's own reports (a link conflict, an inline assembly error, a fatal
+// error deep in code generation) as this tool's messages, each naming the
+// file being worked on. Left alone, LLVM prints them in its own form and a
+// diagnosed error ends the process on the spot, past the tool's clean-up.
+#pragma once
+
+#include <string>
+
+namespace llvm {
+class LLVMContext;
+}
+
+namespace host {
+
+// From now on, errors and warnings of ctx are reported through error() and
+// warning() as "<*file>: <text>"; remarks and notes are dropped. A fatal error
+// of LLVM is reported the same way before the tool leaves with status 1 and
+// its unfinished outputs (host/common/outfile.h) removed. file must outlive ctx; the tool changes it
+// as it moves from one file to the next.
+void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file);
+
+}  // namespace host

@@ -1,0 +1,22 @@
+// The words nview takes, read apart from any LLVM so that they can be tested
+// on their own.
+//
+//   nview [-g] <input> <output>
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nview {
+
+struct words {
+    bool debug = false;  // -g: keep the source locations
+    std::string input;
+    std::string output;
+    std::string error;   // why the words cannot be read; empty when they can
+};
+
+words read_words(const std::vector<std::string_view>& args);
+
+}  // namespace nview

@@ -1,0 +1,6 @@
+/* Compiles, and fails only when the installer assembles it. */
+int main(void)
+{
+    __asm__("not_an_instruction %eax");
+    return 0;
+}
