@@ -35,6 +35,16 @@ def listening(port):
         return False
 
 
+def closed_to_others(path):
+    """The first directory on the way to path, or path itself, that others
+    cannot search or run; None if there is none."""
+    path = os.path.realpath(path)
+    way = [path]
+    while way[0] != os.path.dirname(way[0]):
+        way.insert(0, os.path.dirname(way[0]))
+    return next((p for p in way if not os.stat(p).st_mode & 0o001), None)
+
+
 def start_daemon(server, compiler, log):
     """Starts distccd on a free port; returns (process, port)."""
     env = dict(os.environ, DISTCC_CMDLIST=os.path.join(server, 'commands'),
@@ -79,10 +89,15 @@ def main():
     for d in (server, os.path.join(server, 'tmp'), client, os.path.join(client, 'tmp')):
         os.makedirs(d)
     # Run by root, distccd gives up root for an account of its own before it
-    # opens its log: that account must be able to write there.
+    # opens its log: that account must be able to write there, and to reach
+    # the compiler.
     if os.geteuid() == 0:
         for d in (server, os.path.join(server, 'tmp')):
             os.chmod(d, 0o1777)
+        closed = closed_to_others(compiler)
+        if closed:
+            sys.exit(f'with-distccd: distccd compiles as an account of its own, which cannot reach '
+                     f'{compiler}: {closed} is closed to others')
     with open(os.path.join(server, 'commands'), 'w') as f:
         f.write(compiler + '\n')
 
