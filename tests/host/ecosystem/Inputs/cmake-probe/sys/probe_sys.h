@@ -1,0 +1,1 @@
+#define PROBE_SYS_ANSWER 42
