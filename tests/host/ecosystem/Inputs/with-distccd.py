@@ -12,10 +12,12 @@ directory first in PATH. The daemon and its children are stopped when
 COMMAND ends, whatever happens; the exit status is COMMAND's.
 """
 import os
+import shutil
 import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 JOBS = 8
@@ -86,24 +88,35 @@ def main():
         sys.exit(__doc__)
     top, compiler, command = os.path.abspath(args[0]), args[1], args[3:]
     server, client = os.path.join(top, 'server'), os.path.join(top, 'client')
-    for d in (server, os.path.join(server, 'tmp'), client, os.path.join(client, 'tmp')):
+    for d in (client, os.path.join(client, 'tmp')):
         os.makedirs(d)
     # Run by root, distccd gives up root for an account of its own before it
     # opens its log: that account must be able to write there, and to reach
-    # the compiler.
-    if os.geteuid() == 0:
-        for d in (server, os.path.join(server, 'tmp')):
+    # the compiler. Where the build lies behind a directory closed to others
+    # (a checkout in root's home), the "remote host" gets an installation of
+    # its own, as a real one would: a copy of the driver's whole prefix in a
+    # directory open to it, gone at the end.
+    remote = None
+    served = compiler
+    if os.geteuid() == 0 and (closed_to_others(compiler) or closed_to_others(top)):
+        remote = tempfile.mkdtemp(prefix='wyc-distccd-')
+        os.chmod(remote, 0o755)
+        prefix = os.path.dirname(os.path.dirname(os.path.realpath(compiler)))
+        shutil.copytree(prefix, os.path.join(remote, 'prefix'), symlinks=True)
+        served = os.path.join(remote, 'prefix', os.path.relpath(os.path.realpath(compiler), prefix))
+        work = os.path.join(remote, 'server')
+    else:
+        work = server
+    for d in (work, os.path.join(work, 'tmp')):
+        os.makedirs(d, exist_ok=True)
+        if os.geteuid() == 0:
             os.chmod(d, 0o1777)
-        closed = closed_to_others(compiler)
-        if closed:
-            sys.exit(f'with-distccd: distccd compiles as an account of its own, which cannot reach '
-                     f'{compiler}: {closed} is closed to others')
-    with open(os.path.join(server, 'commands'), 'w') as f:
-        f.write(compiler + '\n')
+    with open(os.path.join(work, 'commands'), 'w') as f:
+        f.write(served + '\n')
 
     # A termination of this script stops the daemon too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    daemon, port = start_daemon(server, compiler, os.path.join(server, 'distccd.log'))
+    daemon, port = start_daemon(work, served, os.path.join(work, 'distccd.log'))
     try:
         env = dict(os.environ, DISTCC_HOSTS=f'127.0.0.1:{port}/{JOBS}', DISTCC_DIR=client,
                    DISTCC_FALLBACK='0', TMPDIR=os.path.join(client, 'tmp'),
@@ -111,6 +124,9 @@ def main():
         status = subprocess.call(command, env=env)
     finally:
         stop(daemon)
+        if remote:
+            shutil.copytree(work, server, ignore=shutil.ignore_patterns('tmp'))
+            shutil.rmtree(remote, ignore_errors=True)
     sys.exit(status)
 
 
