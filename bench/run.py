@@ -55,6 +55,10 @@ def setup_matplotlib():
         subprocess.run(sudo + ['apt-get', 'install', '-y', '--no-install-recommends',
                                'python3-matplotlib'], check=True,
                        env=dict(os.environ, DEBIAN_FRONTEND='noninteractive'))
+        # Debian's package serves Debian's python3; another python3 first on
+        # PATH (a pyenv one, say) does not see it: go on under Debian's.
+        if os.path.realpath(sys.executable) != os.path.realpath('/usr/bin/python3'):
+            os.execv('/usr/bin/python3', ['/usr/bin/python3'] + sys.argv)
     import matplotlib
     matplotlib.use('Agg')
     import matplotlib.pyplot as plt
