@@ -16,6 +16,7 @@ and --write refreshes it.
 """
 import argparse
 import concurrent.futures
+import ctypes
 import dataclasses
 import errno
 import hashlib
@@ -461,6 +462,7 @@ class Cell:
         self.fdlog = os.path.join(self.meta, 'fds')
         self.ready_file = os.path.join(self.meta, 'ready')
         self.failures = []
+        self.seconds = 0.0
 
     def fail(self, check, detail):
         # The table is compared across machines: no path of this build in it.
@@ -479,20 +481,64 @@ def applies(tool, fault):
     return fault.tool and (tool.writes or fault.id not in ('readonly', 'full'))
 
 
-def session_processes(sid):
-    """The live processes of the session SID, as (pid, command) pairs."""
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def become_subreaper():
+    """Takes in every process the cells leave behind: once a driver has
+    ended, whatever it left running is a child of this process, so that the
+    processes of a run are found among a few, not among all of /proc."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise SetupError('cannot take in orphaned processes: %s'
+                         % os.strerror(ctypes.get_errno()))
+
+
+def stat_of(pid):
+    """The state, session and command of PID, or None once it is gone."""
+    try:
+        stat = read('/proc/%d/stat' % pid).decode(errors='replace')
+    except OSError:
+        return None
+    fields = stat[stat.rfind(')') + 2:].split()
+    return fields[0], int(fields[3]), stat[stat.find('(') + 1:stat.rfind(')')]
+
+
+def children(pid):
     found = []
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
+    try:
+        tasks = os.listdir('/proc/%d/task' % pid)
+    except OSError:
+        return found
+    for task in tasks:
         try:
-            stat = read('/proc/%s/stat' % entry).decode(errors='replace')
+            found += [int(p) for p in read('/proc/%d/task/%s/children' % (pid, task)).split()]
         except OSError:
+            pass
+    return found
+
+
+def session_processes(sid):
+    """The live processes of the session SID, as (pid, command) pairs; its
+    dead ones that came to this process are reaped."""
+    found = []
+    todo = children(os.getpid())
+    while todo:
+        pid = todo.pop()
+        stat = stat_of(pid)
+        if stat is None:
             continue
-        comm = stat[stat.find('(') + 1:stat.rfind(')')]
-        fields = stat[stat.rfind(')') + 2:].split()
-        if len(fields) > 3 and int(fields[3]) == sid and fields[0] != 'Z':
-            found.append((int(entry), comm))
+        state, session, comm = stat
+        todo += children(pid)
+        if session != sid or pid == sid:
+            continue
+        if state == 'Z':
+            try:
+                os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                pass
+        else:
+            found.append((pid, comm))
     return found
 
 
@@ -588,6 +634,13 @@ def hang_then_signal(cell, proc):
 
 
 def run_cell(cell):
+    started = time.monotonic()
+    run_in(cell)
+    cell.seconds = time.monotonic() - started
+    return cell
+
+
+def run_in(cell):
     set_up(cell)
     before = {name: digest(os.path.join(cell.work, name)) for name in cell.tool.inputs}
     words, env = command_line(cell)
@@ -614,7 +667,6 @@ def run_cell(cell):
     write(os.path.join(cell.meta, 'stdout'), out)
     write(os.path.join(cell.meta, 'stderr'), err.encode())
     check(cell, proc.returncode, err, before, left)
-    return cell
 
 
 def check(cell, status, err, before, left):
@@ -824,6 +876,7 @@ def main():
     os.makedirs(opts.out)
     suites = [StandinSuite(opts)] + ([HostSuite(opts)] if opts.tree else [])
     try:
+        become_subreaper()
         for suite in suites:
             suite.prepare()
     except (SetupError, subprocess.TimeoutExpired) as e:
@@ -842,7 +895,7 @@ def main():
                         re.search(p, v) for p, v in zip(only, (suite.name, tool.id, fault.id))):
                     cells.append(Cell(suite, tool, fault))
 
-    jobs = opts.jobs or max(4, min(16, 2 * (os.cpu_count() or 2)))
+    jobs = opts.jobs or min(8, max(4, os.cpu_count() or 2))
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         done = list(pool.map(run_cell, cells))
@@ -859,7 +912,8 @@ def main():
             for check_name, detail in cell.failures or [('-', 'passed, yet listed as known')]:
                 print('    %s: %s' % (check_name, detail))
     with open(os.path.join(opts.out, 'results.json'), 'w') as f:
-        json.dump({'/'.join(k): {'verdict': verdict(c)[0], 'failures': c.failures}
+        json.dump({'/'.join(k): {'verdict': verdict(c)[0], 'failures': c.failures,
+                                 'seconds': round(c.seconds, 3)}
                    for k, c in sorted(results.items())}, f, indent=1)
 
     complete = opts.tree and not opts.only
