@@ -45,6 +45,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../standin/die.h"
+
 namespace {
 
 constexpr std::string_view self = "wyc-fault-inject";
@@ -146,19 +148,6 @@ extern "C" void forward(int sig)
         kill(child, sig);
 }
 
-[[noreturn]] void die_of(int sig)
-{
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none); // no core file in the run's directory
-    std::signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
-    _exit(128 + sig); // a signal whose default is not to end the process
-}
-
 // Runs PROGRAM to its end and returns only if it succeeded.
 void run_to_end(char **argv)
 {
@@ -182,13 +171,13 @@ void run_to_end(char **argv)
             fail(std::string("cannot wait: ") + std::strerror(errno));
     child = 0;
     if (forwarded != 0)
-        die_of(forwarded);
+        die_of_signal(forwarded);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return;
     if (WIFSIGNALED(status)) {
         say(std::string(argv[0]) + " failed before the fault: signal " +
             std::to_string(WTERMSIG(status)));
-        die_of(WTERMSIG(status));
+        die_of_signal(WTERMSIG(status));
     }
     say(std::string(argv[0]) + " failed before the fault: status " +
         std::to_string(WEXITSTATUS(status)));
@@ -250,7 +239,7 @@ int main(int argc, char **argv)
     if (kind == "signal") {
         int sig = static_cast<int>(number(value, 1, SIGRTMAX));
         run_to_end(command);
-        die_of(sig);
+        die_of_signal(sig);
     }
     if (kind == "hang") {
         run_to_end(command);

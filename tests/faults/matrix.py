@@ -231,9 +231,11 @@ answer:
 \t.section\t.note.GNU-stack,"",@progbits
 '''
 
-# A token definition, in the notation compiler's language.
+# A token definition, in the notation compiler's language. The PL_NUV source
+# only has to be one for the stand-in: the host chain has no such compiler
+# yet, and the one that comes will want a real source here.
 NOTATION = b'( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n'
-PL_SOURCE = b'Tokdec answer : [] EXP;\n'
+PL_SOURCE = b'PL_NUV source of the fault matrix\n'
 
 
 class SetupError(Exception):

@@ -41,6 +41,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "die.h"
+
 namespace {
 
 struct output {
@@ -335,19 +337,6 @@ void record_descriptors()
     if (out < 0 || !write_all(out, line))
         die(std::string("cannot write ") + path);
     close(out);
-}
-
-[[noreturn]] void die_of_signal(int signo)
-{
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none); // no core file left in the test's directory
-    std::signal(signo, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signo);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signo);
-    _exit(128 + signo); // a signal whose default action is not to die
 }
 
 } // namespace
