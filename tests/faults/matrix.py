@@ -69,7 +69,6 @@ FAULTS = (
     Fault('full', 'full disk', 'fails', builtin=True),
     Fault('hostile', 'hostile archive', 'fails', tool=False, builtin=True),
 )
-FAULT = {f.id: f for f in FAULTS}
 
 # Every run compiling C gets a start-up file beside its temporary directory,
 # so that "nothing left in temporary_dir" covers that file too.
@@ -97,6 +96,8 @@ class Tool:
     fifo: str = ''
     hostile: bytes = b''
     messages: tuple = ()
+    # How the table names it, when not by its id.
+    shown: str = ''
 
 
 TOOLS = (
@@ -105,7 +106,7 @@ TOOLS = (
     Tool('nld', 'capsule linker', key='NLD', args=STARTUP + ('-Pjt', '-c', 'x.c'),
          inputs=('x.c',), kept=('x.j',)),
     Tool('merge', 'capsule merge', key='NLD', args=('-M', '-i', 'x.j', 'y.j'),
-         inputs=('x.j', 'y.j')),
+         inputs=('x.j', 'y.j'), shown='nld, -M'),
     # The installer writing the object itself, as on the host, and the kept
     # assembly file beside it.
     Tool('xlat386', 'installer', key='XLAT', args=STARTUP + ('--0AS', '-Pts', '-c', 'x.c'),
@@ -477,6 +478,21 @@ class Cell:
         self.failures.append((check, detail))
 
 
+def can_mount(opts):
+    """Whether the injector can make a directory read-only: it needs a
+    mount namespace of its own, which only root may make."""
+    scratch = os.path.join(opts.out, 'mount-probe')
+    os.makedirs(scratch)
+    done = subprocess.run([opts.inject, '/bin/true'], capture_output=True,
+                          env=dict(clean_environment(), WYC_FAULT='readonly',
+                                   WYC_FAULT_DIRS=scratch))
+    return done.returncode == 0
+
+
+def needs_mount(suite, tool, fault):
+    return fault.id == 'readonly' and (tool.builtin or suite.name == 'host')
+
+
 def applies(tool, fault):
     if tool.builtin:
         return fault.builtin and (fault.id != 'hostile' or bool(tool.hostile))
@@ -796,8 +812,8 @@ def markdown(suites, results, absent):
         out.append('| tool | ' + ' | '.join(f.label for f in FAULTS) + ' |')
         out.append('|---|' + '---|' * len(FAULTS))
         for tool in TOOLS:
-            name = '%s (`%s`)' % (tool.name, 'builtin/' + tool.builtin if tool.builtin
-                                  else tool.id)
+            name = '%s (`%s`)' % (tool.name, tool.shown or (
+                'builtin/' + tool.builtin if tool.builtin else tool.id))
             marks = []
             for fault in FAULTS:
                 key = (suite.name, tool.id, fault.id)
@@ -886,6 +902,10 @@ def main():
         return 1
 
     only = (opts.only.split('/') + ['', '', ''])[:3]
+    mounts = can_mount(opts)
+    if not mounts:
+        print('matrix: no mount namespace to be had (not root?): the cells of an unwritable '
+              'directory that need one are left out', file=sys.stderr)
     cells, absent = [], set()
     for suite in suites:
         for tool in TOOLS:
@@ -895,7 +915,8 @@ def main():
             for fault in FAULTS:
                 if applies(tool, fault) and all(
                         re.search(p, v) for p, v in zip(only, (suite.name, tool.id, fault.id))):
-                    cells.append(Cell(suite, tool, fault))
+                    if mounts or not needs_mount(suite, tool, fault):
+                        cells.append(Cell(suite, tool, fault))
 
     jobs = opts.jobs or min(8, max(4, os.cpu_count() or 2))
     started = time.monotonic()
@@ -918,7 +939,7 @@ def main():
                                  'seconds': round(c.seconds, 3)}
                    for k, c in sorted(results.items())}, f, indent=1)
 
-    complete = opts.tree and not opts.only
+    complete = opts.tree and not opts.only and mounts
     table = markdown(suites, results, absent)
     target = os.path.join(opts.out, 'reliability.md' if complete else 'reliability-partial.md')
     write(target, table.encode() + b'\n')
