@@ -92,9 +92,13 @@ class Tool:
     kept_if_failed: tuple = ()
     writes: bool = True
     # Built-in commands: the named input that a hang makes a FIFO, which the
-    # command then waits on; the archive of the hostile cell; what the driver
-    # says for each fault, where that is the command's own message.
+    # command then waits on after the data given; the archive of the hostile
+    # cell; what the driver says for each fault, where that is the command's
+    # own message.
     fifo: str = ''
+    fifo_data: bytes = b''
+    # A file that is there, not empty, once the command has taken that data.
+    fifo_taken: str = ''
     hostile: bytes = b''
     messages: tuple = ()
     # How the table names it, when not by its id.
@@ -132,10 +136,12 @@ TOOLS = (
          inputs=('x.c',)),
     Tool('build', 'archive build', builtin='build_archive',
          args=('-prod', 'x.j', 'y.j', '-o', 'lib.ta'), inputs=('x.j', 'y.j'), fifo='y.j',
+         fifo_data=b'the start of a capsule',
          messages=(('readonly', ("Error: Can't open output archive, lib.ta",)),
                    ('full', ('Error: Write error in archive lib.ta',)))),
     Tool('split', 'archive split', builtin='split_archive', args=('-Pj', '-c', 'lib.ta'),
-         inputs=('lib.ta',), fifo='lib.ta',
+         inputs=('lib.ta',), fifo='lib.ta', fifo_data=b'!NUV\n+ 4 x.j\nabcd',
+         fifo_taken='x.j',
          # A member that climbs out of the work directory, then one cut short.
          hostile=b'!NUV\n+ 4 ../x.j\nabcd+ 1000 y.j\nshort',
          messages=(('readonly', ("Error: Can't open copy destination file, x.j",
@@ -162,10 +168,12 @@ KNOWN = (
                 'failure on output stream") when their output cannot be written, instead of '
                 'saying so and exiting with status 1; the driver then rightly reports the '
                 'signal.'),
-    dict(suite='', tools=('split',), faults=('full', 'hostile'), checks=('outputs',),
-         reason='A split that fails part-way leaves the members it has extracted in the work '
-                'directory, the last one cut short: the driver takes the members as the '
-                'split\'s outputs only when it succeeds, so a failed split\'s are not removed.'),
+    dict(suite='', tools=('split',), faults=('int', 'term', 'full', 'hostile'),
+         checks=('outputs',),
+         reason='A split that fails or is stopped part-way leaves the members it has '
+                'extracted in the work directory, the last one perhaps cut short: the driver '
+                'takes the members as the split\'s outputs only when it succeeds, so a failed '
+                'or interrupted split\'s are not removed.'),
 )
 
 # What each check means, in the order they are made; the legend of the table.
@@ -646,7 +654,14 @@ def hang_then_signal(cell, proc):
                   else 'the driver ended before the command hung')
         return writer
     if cell.tool.builtin:
-        # Let the driver get from its open to its read.
+        os.write(writer, cell.tool.fifo_data)
+        taken = os.path.join(cell.work, cell.tool.fifo_taken)
+        while cell.tool.fifo_taken and not (os.path.exists(taken) and os.path.getsize(taken)):
+            if time.monotonic() > deadline or proc.poll() is not None:
+                cell.fail('ran', 'the command never took the data before the hang')
+                return writer
+            time.sleep(0.01)
+        # Let the driver read what there is and wait for the rest.
         time.sleep(0.05)
     proc.send_signal(cell.fault.signo)
     return writer
@@ -781,8 +796,8 @@ PROSE = (
     'directory or under a full disk.',
     'The faults: the tool exits with status 1 or 2 after writing its outputs; it dies of '
     'SIGSEGV or SIGKILL after writing them; it hangs after writing them and the driver is '
-    'sent SIGINT or SIGTERM (an archive command hangs reading a FIFO that never gives '
-    'data); its program is a file that cannot be executed; its output directories are '
+    'sent SIGINT or SIGTERM (an archive command hangs reading a FIFO that stops giving '
+    'data part-way); its program is a file that cannot be executed; its output directories are '
     'read-only to it (a private read-only bind mount: the write fails with EROFS, even for '
     'root); its disk is full (a file-size limit of {full} bytes: a write past it fails and '
     'leaves the file cut); an archive to split is malformed and names a member outside the '
