@@ -627,7 +627,7 @@ def command_line(cell):
 
 def fifo_writer(path):
     """A writer on the FIFO once the driver has opened it for reading: the
-    driver then waits for data that never comes."""
+    driver then reads what is written, and waits for more."""
     try:
         return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
     except OSError as e:
@@ -669,9 +669,19 @@ def hang_then_signal(cell, proc):
 
 def run_cell(cell):
     started = time.monotonic()
-    run_in(cell)
+    try:
+        run_in(cell)
+    except (OSError, subprocess.SubprocessError) as e:
+        cell.fail('ran', 'the cell could not be run: %s' % e)
     cell.seconds = time.monotonic() - started
     return cell
+
+
+def kill_session(sid):
+    try:
+        os.killpg(sid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def run_in(cell):
@@ -688,7 +698,7 @@ def run_in(cell):
         try:
             out, err = proc.communicate(timeout=RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
+            kill_session(proc.pid)
             out, err = proc.communicate()
             cell.fail('status', 'the driver did not end within %d s' % RUN_TIMEOUT)
     finally:
@@ -696,7 +706,7 @@ def run_in(cell):
         if writer is not None:
             os.close(writer)
         if left:
-            os.killpg(proc.pid, signal.SIGKILL)
+            kill_session(proc.pid)
     err = err.decode(errors='replace')
     write(os.path.join(cell.meta, 'stdout'), out)
     write(os.path.join(cell.meta, 'stderr'), err.encode())
