@@ -17,7 +17,7 @@ config.test_exec_root = config.wyc_e2e_binary
 for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR',
             'WYC_STANDIN_LOG', 'WYC_STANDIN_FAIL', 'WYC_STANDIN_SIGNAL',
             'WYC_STANDIN_SLEEP', 'WYC_STANDIN_ERRTEXT', 'WYC_STANDIN_READONLY',
-            'WYC_STANDIN_FSIZE', 'WYC_STANDIN_FDLOG'):
+            'WYC_STANDIN_FSIZE', 'WYC_STANDIN_FDLOG', 'WYC_STANDIN_HANG'):
     config.environment.pop(var, None)
 # lit would otherwise point TMPDIR at a directory of its own for every test;
 # the driver must be seen to work without it.

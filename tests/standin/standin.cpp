@@ -9,6 +9,9 @@
 //   WYC_STANDIN_FAIL     SELECTOR=CODE,...    exit CODE after writing outputs
 //   WYC_STANDIN_SIGNAL   SELECTOR=SIGNO,...   die of SIGNO after writing outputs
 //   WYC_STANDIN_SLEEP    SELECTOR=SECONDS,... sleep after logging
+//   WYC_STANDIN_HANG     SELECTOR=SECONDS,... sleep after writing outputs, a
+//                        tool caught half-way; "<role>: hanging" is logged
+//                        first, so that a test knows the outputs are there
 //   WYC_STANDIN_ERRTEXT  text that nuvc, nuvcpp and spec_binder put in their
 //                        "-r" error file (otherwise it is left empty)
 //   WYC_STANDIN_READONLY SELECTOR=1,...       fail to write every output as
@@ -37,6 +40,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "die.h"
 
 namespace {
 
@@ -163,12 +168,12 @@ extern "C" void on_term(int)
     _exit(143);
 }
 
-double seconds_of(const char *value)
+double seconds_of(const char *value, const char *var)
 {
     char *end = nullptr;
     double seconds = std::strtod(value, &end);
     if (end == value || *end != '\0' || !(seconds >= 0 && seconds < 1e6))
-        die(std::string("bad value \"") + value + "\" in WYC_STANDIN_SLEEP");
+        die(std::string("bad value \"") + value + "\" in " + var);
     return seconds;
 }
 
@@ -334,19 +339,6 @@ void record_descriptors()
     close(out);
 }
 
-[[noreturn]] void die_of_signal(int signo)
-{
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none); // no core file left in the test's directory
-    std::signal(signo, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signo);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signo);
-    _exit(128 + signo); // a signal whose default action is not to die
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -359,8 +351,10 @@ int main(int argc, char **argv)
     args.assign(argv + 1, argv + argc);
 
     const char *nap = fault("WYC_STANDIN_SLEEP");
-    double seconds = nap != nullptr ? seconds_of(nap) : 0;
-    if (nap != nullptr)
+    double seconds = nap != nullptr ? seconds_of(nap, "WYC_STANDIN_SLEEP") : 0;
+    const char *hang = fault("WYC_STANDIN_HANG");
+    double hang_seconds = hang != nullptr ? seconds_of(hang, "WYC_STANDIN_HANG") : 0;
+    if (nap != nullptr || hang != nullptr)
         arm_sigterm();
     record_descriptors();
     record(argv);
@@ -370,6 +364,12 @@ int main(int argc, char **argv)
     if (const char *bytes = fault("WYC_STANDIN_FSIZE"))
         limit_file_size(static_cast<rlim_t>(number(bytes, "WYC_STANDIN_FSIZE", 0, 1L << 30)));
     produce();
+    if (hang != nullptr) {
+        std::string line = std::string(role) + ": hanging\n";
+        if (log_fd >= 0)
+            write_all(log_fd, line);
+        snooze(hang_seconds);
+    }
     if (const char *signo = fault("WYC_STANDIN_SIGNAL"))
         die_of_signal(number(signo, "WYC_STANDIN_SIGNAL", 1, SIGRTMAX));
     if (const char *code = fault("WYC_STANDIN_FAIL"))
