@@ -19,6 +19,7 @@
 #include "files/filename.h"
 #include "options/options.h"
 #include "settings/flags.h"
+#include "tools/execute.h"
 
 int archive_type = NUV_ARCHIVE;
 int archive_full = 1;
@@ -278,8 +279,31 @@ filename* receiving_record(split_state& st, filename* rec) {
     return standin;
 }
 
-split_error copy_data(const char* path, const char* mode, long length, std::FILE* in) {
-    return read_file(path, mode, length, in) == 0 ? NO_ERROR : READ_ERROR;
+// A member cut short (a read or write error, a full disk) is no member: its
+// file is removed and it leaves the list, while the members read whole
+// before it stay.
+void drop_member(split_state& st, filename* rec) {
+    if (!dry_run) remove_made_file(rec->name);
+    filename** p = &st.members;
+    while (*p && *p != rec) p = &(*p)->next;
+    if (*p) *p = rec->next;
+    st.last = st.copying = nullptr;
+    for (filename* q = st.members; q; q = q->next) st.last = q;
+}
+
+// While a member is copied it is the command's output under way, so that
+// an interrupt removes it as it removes any command's unfinished output.
+split_error copy_data(split_state& st, filename* rec, const char* mode, long length, std::FILE* in) {
+    filename* outputs = junk;
+    filename one = *rec;
+    one.next = nullptr;
+    one.aux = nullptr;
+    junk = &one;
+    int rc = read_file(rec->name, mode, length, in);
+    junk = outputs;
+    if (rc == 0) return NO_ERROR;
+    drop_member(st, rec);
+    return READ_ERROR;
 }
 
 split_error copy_entry(split_state& st, std::string_view body, std::FILE* in) {
@@ -288,14 +312,14 @@ split_error copy_entry(split_state& st, std::string_view body, std::FILE* in) {
     if (!split_number(body, length, name)) return BAD_LENGTH;
     if (name == "+") {
         if (!st.copying) return BAD_CONTINUATION;
-        return copy_data(st.copying->name, "ab", length, in);
+        return copy_data(st, st.copying, "ab", length, in);
     }
     if (!safe_member_name(name)) return BAD_NAME;
     filename* rec = receiving_record(st, member_record(name));
     add_member(st, rec);
     st.copying = rec;
     if (verbose) comment(1, "... extract file %s\n", rec->name);
-    return copy_data(rec->name, "wb", length, in);
+    return copy_data(st, rec, "wb", length, in);
 }
 
 split_error link_entry(split_state& st, std::string_view body) {

@@ -47,14 +47,6 @@ void store(const char* s) {
     command[cmd_no] = s;
 }
 
-// Removes a file the driver made: only a regular file (never a directory, a
-// device such as -o /dev/null, or what a link points to), never a named input.
-void remove_made_file(const char* name) {
-    struct stat st;
-    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || is_named_input(name)) return;
-    unlink(name);
-}
-
 void tidy_inputs(filename* input) {
     for (filename* p = input; p; p = p->next)
         if (p->storage == TEMP_FILE && p->type != BINARY_OBJ) remove_made_file(p->name);
@@ -198,6 +190,14 @@ int run(filename** output) {
 
 }  // namespace
 
+// Removes a file the driver made: only a regular file (never a directory, a
+// device such as -o /dev/null, or what a link points to), never a named input.
+void remove_made_file(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || is_named_input(name)) return;
+    unlink(name);
+}
+
 void cmd_string(const char* s) {
     store(s);
     if (!s)
@@ -266,7 +266,11 @@ filename* execute(filename* input, filename* output) {
 void remove_junk() {
     if (!dry_run && !flag_keep_err)
         for (filename* p = junk; p; p = p->next)
-            if (p->storage == OUTPUT_FILE) remove_made_file(p->name);
+            // The files a command writes beside its output hang on the
+            // output's aux (the installer's kept assembly file, say): they
+            // are its outputs as much as the output itself.
+            for (filename* q = p; q; q = q->aux)
+                if (q->storage == OUTPUT_FILE) remove_made_file(q->name);
     junk = nullptr;
 }
 

@@ -27,4 +27,6 @@ void cmd_reset();  // discard a command part-way assembled
 filename* execute(filename* input, filename* output);
 void print_cmd(std::string& text);  // " word" for every word
 void remove_junk();
+// Removes a file the driver made: a regular file only, never a named input.
+void remove_made_file(const char* name);
 void kill_stray();

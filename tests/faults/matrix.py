@@ -90,6 +90,8 @@ class Tool:
     kept: tuple = ()
     # Kept as well when the run goes on after the fault.
     kept_if_failed: tuple = ()
+    # Files kept after the faults named: ((fault ids, files), ...).
+    kept_after: tuple = ()
     writes: bool = True
     # Built-in commands: the named input that a hang makes a FIFO, which the
     # command then waits on after the data given; the archive of the hostile
@@ -139,9 +141,11 @@ TOOLS = (
          fifo_data=b'the start of a capsule',
          messages=(('readonly', ("Error: Can't open output archive, lib.ta",)),
                    ('full', ('Error: Write error in archive lib.ta',)))),
+    # The members read whole before the fault stay, kept by -Pj; the one cut
+    # short goes.
     Tool('split', 'archive split', builtin='split_archive', args=('-Pj', '-c', 'lib.ta'),
          inputs=('lib.ta',), fifo='lib.ta', fifo_data=b'!NUV\n+ 4 x.j\nabcd',
-         fifo_taken='x.j',
+         fifo_taken='x.j', kept_after=((('int', 'term', 'hostile'), ('x.j',)),),
          # A member that climbs out of the work directory, then one cut short.
          hostile=b'!NUV\n+ 4 ../x.j\nabcd+ 1000 y.j\nshort',
          messages=(('readonly', ("Error: Can't open copy destination file, x.j",
@@ -157,23 +161,10 @@ TOOLS = (
 # passes fails the run, so that its entry is taken out). Matched by suite
 # ('' for both), tool and fault ids.
 KNOWN = (
-    dict(suite='', tools=('xlat386',), faults=('exit1', 'exit2', 'segv', 'kill', 'int', 'term'),
-         checks=('outputs',),
-         reason='When the installer writes the object and, with -Ps, the kept assembly file '
-                'beside it (its -S), the assembly file hangs on the object\'s record and is not '
-                'among the outputs the driver removes when the installer fails or is stopped, '
-                'so x.s is left in the work directory.'),
-    dict(suite='host', tools=('nuvcpp', 'nview'), faults=('full',), checks=('message',),
-         reason='The host preprocessor and pretty printer abort (SIGABRT, "LLVM ERROR: IO '
-                'failure on output stream") when their output cannot be written, instead of '
-                'saying so and exiting with status 1; the driver then rightly reports the '
-                'signal.'),
-    dict(suite='', tools=('split',), faults=('int', 'term', 'full', 'hostile'),
-         checks=('outputs',),
-         reason='A split that fails or is stopped part-way leaves the members it has '
-                'extracted in the work directory, the last one perhaps cut short: the driver '
-                'takes the members as the split\'s outputs only when it succeeds, so a failed '
-                'or interrupted split\'s are not removed.'),
+    dict(suite='host', tools=('nuvcpp',), faults=('full',), checks=('message',),
+         reason='The host preprocessor aborts (SIGABRT, "LLVM ERROR: IO failure on output '
+                'stream") when its output cannot be written, instead of saying so and exiting '
+                'with status 1; the driver then rightly reports the signal.'),
 )
 
 # What each check means, in the order they are made; the legend of the table.
@@ -743,6 +734,9 @@ def check(cell, status, err, before, left):
                   shown([re.sub(r'^(wyc|ts|te|td).*', r'\1…', n) for n in temp]))
 
     kept = set(tool.kept) | (set(tool.kept_if_failed) if fault.outcome == 'fails' else set())
+    for faults, files in tool.kept_after:
+        if fault.id in faults:
+            kept |= set(files)
     want = set(tool.inputs) | kept
     have = set(listing(cell.work))
     if have - want:
