@@ -1,9 +1,15 @@
 #include "nview/words.h"
 
+#include "common/version.h"
+
 namespace nview {
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
+    if (host::only_version(args)) {
+        w.version = true;
+        return w;
+    }
     std::size_t n = args.size();
     if (n < 2) {
         w.error = "no input and output (nview [-g] <input> <output>)";
@@ -12,6 +18,8 @@ words read_words(const std::vector<std::string_view>& args) {
     for (std::size_t i = 0; i + 2 < n; ++i) {
         if (args[i] == "-g")
             w.debug = true;
+        else if (args[i] == host::version_word)
+            w.version = true;
         else {
             w.error = args[i].substr(0, 1) == "-" ? "unknown option " + std::string(args[i])
                                                   : "unexpected word " + std::string(args[i]) + " before the files";

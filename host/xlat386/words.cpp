@@ -1,5 +1,7 @@
 #include "xlat386/words.h"
 
+#include "common/version.h"
+
 namespace xlat386 {
 namespace {
 
@@ -20,6 +22,8 @@ bool option(words& w, std::string_view a) {
         w.nepc = true;
     else if (a == "-c")
         w.object = true;
+    else if (a == host::version_word)
+        w.version = true;
     else {
         for (const level_word& l : level_words)
             if (a == l.word) {
@@ -35,6 +39,10 @@ bool option(words& w, std::string_view a) {
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
+    if (host::only_version(args)) {
+        w.version = true;
+        return w;
+    }
     std::size_t n = args.size();
     std::size_t options_end;
     if (n >= 4 && args[n - 4] == "-S") {
