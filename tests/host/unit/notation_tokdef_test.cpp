@@ -36,7 +36,8 @@ std::string definition(std::string_view name, std::string_view value, std::strin
 
 // "line:column" of an offset, as nnc reports it.
 std::string place(std::string_view text, std::size_t at) {
-    std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    std::string_view before = text.substr(0, at);
+    std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
     std::size_t column = start == std::string_view::npos || at == 0 ? at + 1 : at - start;
     return std::to_string(line) + ":" + std::to_string(column);
@@ -169,7 +170,8 @@ TEST(TokenForms, EachProblemSaidAtItsPlace) {
 }
 
 TEST(TokenForms, AnUnclosedFormIsNamedWhereItBegins) {
-    std::string text = std::string(header) + definition("FOO", "1") + "( make_tokdef BAR exp\n  ( make_int ~signed_int 2 )\n";
+    std::string text =
+        std::string(header) + definition("FOO", "1") + "( make_tokdef BAR exp\n  ( make_int ~signed_int 2 )\n";
     nnc::token_forms f = nnc::read_token_forms(text);
     ASSERT_EQ(f.problems.size(), 1u);
     EXPECT_EQ(f.problems[0].at, text.size());
