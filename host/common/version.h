@@ -6,8 +6,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
+
+#include "common/message.h"
 
 namespace host {
 
@@ -21,5 +24,19 @@ inline bool only_version(const std::vector<std::string_view>& words) {
 
 // "<tool>: version <n> (<what> of wyc, on LLVM <n>)" on standard error.
 void print_version(std::string_view what);
+
+// How a tool starts: its name taken for messages, its words read, the version
+// line when they ask for it; then the tool leaves, with status 0 when that is
+// all they ask, with the reason when they cannot be read. Words is the
+// tool's own reading, with its version, error and nothing_to_do().
+template <class Words>
+Words start_tool(int argc, char** argv, Words (*read)(const std::vector<std::string_view>&), std::string_view what) {
+    set_tool_name(argv[0]);
+    Words w = read({argv + 1, argv + argc});
+    if (w.version) print_version(what);
+    if (w.nothing_to_do()) std::exit(0);
+    if (!w.error.empty()) fatal("%s", w.error.c_str());
+    return w;
+}
 
 }  // namespace host

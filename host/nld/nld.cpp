@@ -173,11 +173,7 @@ bool copy(const capsule& c, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    nld::words w = nld::read_words({argv + 1, argv + argc});
-    if (w.version) host::print_version("capsule linker");
-    if (w.nothing_to_do()) return 0;
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    nld::words w = host::start_tool(argc, argv, nld::read_words, "capsule linker");
 
     // Kept to the end of the process, held by statics so that a leak checker
     // sees them: freeing a linked program costs time and gains nothing.

@@ -13,10 +13,8 @@ bool starts(std::string_view w, std::string_view prefix) { return w.substr(0, pr
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
-    if (host::only_version(args)) {
-        w.version = true;
-        return w;
-    }
+    w.version = host::only_version(args);
+    if (w.version) return w;
     std::size_t i = 0;
     for (; i < args.size() && w.output.empty(); ++i) {
         std::string_view a = args[i];

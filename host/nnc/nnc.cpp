@@ -11,8 +11,8 @@
 //   -version   writes nnc's version line on standard error first; given
 //              alone, that is all nnc does.
 //
-// IR becomes the capsule it describes, names, metadata, source locations and
-// the order of uses kept, so that nview prints it again as the same text.
+// IR becomes the capsule it describes, names, metadata and source locations
+// kept, so that nview prints it again as the same text.
 // Token definitions become a capsule that defines, for each token NAME, the
 // constant host::token_symbol(NAME) with its value, in the type of its
 // variety. Each capsule of a run is linked with it (nld), so every unit
@@ -23,7 +23,6 @@
 // error: message" with the line and a caret under the place; any other
 // failure as "nnc: error: message".
 #include <llvm/AsmParser/LLParser.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/AutoUpgrade.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -37,9 +36,9 @@
 #include <memory>
 #include <string>
 
+#include "common/capsule.h"
 #include "common/llvm_errors.h"
 #include "common/message.h"
-#include "common/outfile.h"
 #include "common/token.h"
 #include "common/version.h"
 #include "nnc/tokdef.h"
@@ -102,23 +101,10 @@ std::unique_ptr<llvm::Module> read_ir(llvm::LLVMContext& ctx, const llvm::Memory
     return m;
 }
 
-bool write(const llvm::Module& m, const std::string& path) {
-    host::output_file out(path);
-    if (!out.is_open()) return false;
-    // The order of uses goes into the capsule too: nview prints it, and a
-    // capsule that lost it would print as other text.
-    llvm::WriteBitcodeToFile(m, out.os(), /*ShouldPreserveUseListOrder=*/true);
-    return out.commit();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    nnc::words w = nnc::read_words({argv + 1, argv + argc});
-    if (w.version) host::print_version("notation compiler");
-    if (w.nothing_to_do()) return 0;
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    nnc::words w = host::start_tool(argc, argv, nnc::read_words, "notation compiler");
 
     // Kept to the end of the process with the module it owns.
     static auto* context = new llvm::LLVMContext;
@@ -135,5 +121,10 @@ int main(int argc, char** argv) {
         nnc::is_token_text({text.getBufferStart(), text.getBufferSize()}) ? read_tokens(ctx, text.getBuffer())
                                                                            : read_ir(ctx, text);
     if (!m || host::error_count()) return 1;
-    return write(*m.release(), w.output) ? 0 : 1;
+    // Written as every tool of the tree writes a capsule, without a record of
+    // the order of uses: read back, a capsule's uses come in the order that
+    // its content gives, the order nview saw and wrote into the text. So the
+    // capsule printed again is the same text. (Recorded, that order comes back
+    // wrong for a value that one constant uses twice.)
+    return host::write_capsule(*m.release(), w.output) ? 0 : 1;
 }

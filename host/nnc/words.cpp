@@ -1,32 +1,20 @@
 #include "nnc/words.h"
 
 #include "common/version.h"
+#include "common/words.h"
 
 namespace nnc {
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
-    if (host::only_version(args)) {
-        w.version = true;
-        return w;
-    }
-    std::size_t n = args.size();
-    if (n < 2) {
-        w.error = "no input and output (nnc [-version] <input.p> <output.j>)";
-        return w;
-    }
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        if (args[i] == host::version_word) {
-            w.version = true;
-            continue;
-        }
-        w.error = args[i].substr(0, 1) == "-" ? "unknown option " + std::string(args[i])
-                                              : "unexpected word " + std::string(args[i]) + " before the files";
-        return w;
-    }
-    w.input = args[n - 2];
-    w.output = args[n - 1];
-    if (w.input.empty() || w.output.empty()) w.error = "a file name is empty";
+    w.version = host::only_version(args);
+    if (w.version) return w;
+    w.error = host::read_two_files(args, "nnc [-version] <input.p> <output.j>", w.input, w.output,
+                                   [&](std::string_view a) {
+                                       if (a != host::version_word) return false;
+                                       w.version = true;
+                                       return true;
+                                   });
     return w;
 }
 

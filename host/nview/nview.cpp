@@ -20,17 +20,12 @@
 
 #include "common/capsule.h"
 #include "common/llvm_errors.h"
-#include "common/message.h"
 #include "common/outfile.h"
 #include "common/version.h"
 #include "nview/words.h"
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    nview::words w = nview::read_words({argv + 1, argv + argc});
-    if (w.version) host::print_version("pretty printer");
-    if (w.nothing_to_do()) return 0;
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    nview::words w = host::start_tool(argc, argv, nview::read_words, "pretty printer");
 
     // Kept to the end of the process with the module it owns.
     static auto* context = new llvm::LLVMContext;

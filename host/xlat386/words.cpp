@@ -1,6 +1,7 @@
 #include "xlat386/words.h"
 
 #include "common/version.h"
+#include "common/words.h"
 
 namespace xlat386 {
 namespace {
@@ -39,10 +40,8 @@ bool option(words& w, std::string_view a) {
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
-    if (host::only_version(args)) {
-        w.version = true;
-        return w;
-    }
+    w.version = host::only_version(args);
+    if (w.version) return w;
     std::size_t n = args.size();
     std::size_t options_end;
     if (n >= 4 && args[n - 4] == "-S") {
@@ -66,8 +65,7 @@ words read_words(const std::vector<std::string_view>& args) {
             return w;
         }
         if (!option(w, a)) {
-            w.error = a.substr(0, 1) == "-" ? "unknown option " + std::string(a)
-                                            : "unexpected word " + std::string(a) + " before the files";
+            w.error = host::refused_word(a);
             return w;
         }
     }

@@ -211,11 +211,7 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    xlat386::words w = xlat386::read_words({argv + 1, argv + argc});
-    if (w.version) host::print_version("installer");
-    if (w.nothing_to_do()) return 0;
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    xlat386::words w = host::start_tool(argc, argv, xlat386::read_words, "installer");
 
     LLVMInitializeX86TargetInfo();
     LLVMInitializeX86Target();
