@@ -88,8 +88,6 @@ struct reader {
         return expect(")", "to close make_tokdec");
     }
 
-    bool is_word(const piece& p) const { return !p.text.empty() && p.text != "(" && p.text != ")"; }
-
     // The value of token name. A value that is no integer of its variety is
     // a problem of that token alone: the reading goes on, and valued says
     // whether there is a value to define.
@@ -109,11 +107,12 @@ struct reader {
             return fail(var.at, quoted(var.text) + " is not declared as a variety (make_tokdec " +
                                     std::string(var.text) + " variety)");
         type = find_variety(var.text);
-        // The value is every word up to the closing parenthesis, so that a
-        // value with a blank in it is named whole.
+        // The value is everything up to the parenthesis that closes the form,
+        // so that a value with blanks or parentheses in it is named whole.
         std::size_t first = peek().at, last = first;
-        while (is_word(peek())) {
+        for (int depth = 0; !peek().text.empty() && (depth > 0 || peek().text != ")");) {
             const piece& p = take();
+            depth += p.text == "(" ? 1 : p.text == ")" ? -1 : 0;
             last = p.at + p.text.size();
         }
         std::string_view spelled = text.substr(first, last - first);

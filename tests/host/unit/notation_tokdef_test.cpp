@@ -133,6 +133,8 @@ TEST(TokenForms, EachProblemSaidAtItsPlace) {
     } const cases[] = {
         {std::string(header) + definition("FOO", "abc"), "abc", "token FOO: the value 'abc' is not a number"},
         {std::string(header) + definition("FOO", "1 2"), "1 2", "token FOO: the value '1 2' is not a number"},
+        {std::string(header) + definition("FOO", "(1) + f(2)"), "(1)",
+         "token FOO: the value '(1) + f(2)' is not a number"},
         {std::string(header) + definition("FOO", ""), ") )", "token FOO has no value"},
         {std::string(header) + definition("FOO", "1", "~long"), "~long",
          "'~long' is not declared as a variety (make_tokdec ~long variety)"},
