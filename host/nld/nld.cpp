@@ -2,8 +2,10 @@
 // the target-dependent capsule the installer reads, and merges several
 // capsules into one.
 //
-//   nld [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
+//   nld [-version] [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
 //
+//   -version       writes nld's version line on standard error first; given
+//                  alone, that is all nld does.
 //   <input>...     capsules linked whole, in order: the capsule and the token
 //                  definitions compiled for it, or all the capsules of a merge.
 //                  An external defined by two of them is an error naming both.
@@ -44,6 +46,7 @@
 #include "common/message.h"
 #include "common/outfile.h"
 #include "common/target.h"
+#include "common/version.h"
 #include "nld/words.h"
 
 namespace {
@@ -170,9 +173,7 @@ bool copy(const capsule& c, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    nld::words w = nld::read_words({argv + 1, argv + argc});
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    nld::words w = host::start_tool(argc, argv, nld::read_words, "capsule linker");
 
     // Kept to the end of the process, held by statics so that a leak checker
     // sees them: freeing a linked program costs time and gains nothing.

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "common/version.h"
+
 namespace nld {
 namespace {
 
@@ -11,6 +13,8 @@ bool starts(std::string_view w, std::string_view prefix) { return w.substr(0, pr
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
+    w.version = host::only_version(args);
+    if (w.version) return w;
     std::size_t i = 0;
     for (; i < args.size() && w.output.empty(); ++i) {
         std::string_view a = args[i];
@@ -24,6 +28,8 @@ words read_words(const std::vector<std::string_view>& args) {
                 w.error = "-o names no file";
                 return w;
             }
+        } else if (a == host::version_word) {
+            w.version = true;
         } else if (a == "-a") {
             w.hide = true;
         } else if (a == "-k") {

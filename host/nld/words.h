@@ -1,7 +1,8 @@
 // The words nld takes, read apart from any LLVM so that they can be tested on
 // their own.
 //
-//   nld [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
+//   nld [-version] [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
+//   nld -version
 //
 // Every word after the output is an input capsule.
 #pragma once
@@ -13,6 +14,7 @@
 namespace nld {
 
 struct words {
+    bool version = false;              // -version: the version line first
     std::vector<std::string> libdirs;  // -L<dir>, searched in order
     std::vector<std::string> libs;     // -l<name>, linked in order
     bool hide = false;                 // -a: every external definition hidden...
@@ -20,6 +22,9 @@ struct words {
     std::string output;
     std::vector<std::string> inputs;   // linked whole, in order
     std::string error;                 // why the words cannot be read; empty when they can
+
+    // -version alone: nothing to link.
+    bool nothing_to_do() const { return version && output.empty() && error.empty(); }
 };
 
 words read_words(const std::vector<std::string_view>& args);

@@ -1,14 +1,17 @@
 // nview: writes a capsule, target-independent (.j) or target-dependent (.t),
 // as notation text (.p), which is LLVM's textual IR.
 //
-//   nview [-g] <input> <output>
+//   nview [-version] [-g] <input> <output>
 //
-//   -g   keeps the source locations (the debugging information); without it
-//        they are dropped from the text.
+//   -g         keeps the source locations (the debugging information);
+//              without it they are dropped from the text.
+//   -version   writes nview's version line on standard error first; given
+//              alone, that is all nview does.
 //
 // Any other word is an error. The text is exact: it keeps the names, the
-// metadata and the order of every value's uses, so that reading it back gives
-// the capsule again.
+// metadata and the order of every value's uses, so that the notation
+// compiler (nnc) reads it back into the same capsule, and that capsule
+// printed again is the same text.
 #include <llvm/IR/DebugInfo.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
@@ -17,14 +20,12 @@
 
 #include "common/capsule.h"
 #include "common/llvm_errors.h"
-#include "common/message.h"
 #include "common/outfile.h"
+#include "common/version.h"
 #include "nview/words.h"
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    nview::words w = nview::read_words({argv + 1, argv + argc});
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    nview::words w = host::start_tool(argc, argv, nview::read_words, "pretty printer");
 
     // Kept to the end of the process with the module it owns.
     static auto* context = new llvm::LLVMContext;
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
     host::route_llvm_errors(ctx, w.input);
     llvm::Module& m = *host::read_capsule(ctx, w.input).release();
     if (!w.debug) llvm::StripDebugInfo(m);
+    // The text's first line names the module. A capsule does not keep that
+    // name: read, it is the path it was read from, often a temporary one.
+    // The source the capsule came from is what the reader wants there, and
+    // it travels in the capsule, so a text printed again from the capsule
+    // that nnc made of it is the same text.
+    m.setModuleIdentifier(m.getSourceFileName());
 
     host::output_file out(w.output);
     if (!out.is_open()) return 1;

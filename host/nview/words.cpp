@@ -1,26 +1,23 @@
 #include "nview/words.h"
 
+#include "common/version.h"
+#include "common/words.h"
+
 namespace nview {
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
-    std::size_t n = args.size();
-    if (n < 2) {
-        w.error = "no input and output (nview [-g] <input> <output>)";
-        return w;
-    }
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        if (args[i] == "-g")
+    w.version = host::only_version(args);
+    if (w.version) return w;
+    w.error = host::read_two_files(args, "nview [-g] <input> <output>", w.input, w.output, [&](std::string_view a) {
+        if (a == "-g")
             w.debug = true;
-        else {
-            w.error = args[i].substr(0, 1) == "-" ? "unknown option " + std::string(args[i])
-                                                  : "unexpected word " + std::string(args[i]) + " before the files";
-            return w;
-        }
-    }
-    w.input = args[n - 2];
-    w.output = args[n - 1];
-    if (w.input.empty() || w.output.empty()) w.error = "a file name is empty";
+        else if (a == host::version_word)
+            w.version = true;
+        else
+            return false;
+        return true;
+    });
     return w;
 }
 

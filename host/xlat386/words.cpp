@@ -1,5 +1,8 @@
 #include "xlat386/words.h"
 
+#include "common/version.h"
+#include "common/words.h"
+
 namespace xlat386 {
 namespace {
 
@@ -20,6 +23,8 @@ bool option(words& w, std::string_view a) {
         w.nepc = true;
     else if (a == "-c")
         w.object = true;
+    else if (a == host::version_word)
+        w.version = true;
     else {
         for (const level_word& l : level_words)
             if (a == l.word) {
@@ -35,6 +40,8 @@ bool option(words& w, std::string_view a) {
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;
+    w.version = host::only_version(args);
+    if (w.version) return w;
     std::size_t n = args.size();
     std::size_t options_end;
     if (n >= 4 && args[n - 4] == "-S") {
@@ -58,8 +65,7 @@ words read_words(const std::vector<std::string_view>& args) {
             return w;
         }
         if (!option(w, a)) {
-            w.error = a.substr(0, 1) == "-" ? "unknown option " + std::string(a)
-                                            : "unexpected word " + std::string(a) + " before the files";
+            w.error = host::refused_word(a);
             return w;
         }
     }

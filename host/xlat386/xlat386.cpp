@@ -1,8 +1,8 @@
 // xlat386: the installer. It optimises a target-dependent capsule and
 // generates this machine's code for it, as assembly or as an object.
 //
-//   xlat386 [-H] [-E] [-c] [-O<level>]... <input> <output>
-//   xlat386 [-H] [-E] [-c] [-O<level>]... -S <input> <object> <assembly>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... <input> <output>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... -S <input> <object> <assembly>
 //
 //   <input> <output>   writes the assembly of the capsule, or with -c its
 //                      object (the environment host asks for objects).
@@ -18,6 +18,8 @@
 //   -O0 -O1 -O2 -O3 -Os -Oz
 //                      the optimisation level (the driver's -Wt,-O3); -O2 when
 //                      none is given, the last when several are.
+//   -version           writes xlat386's version line on standard error first;
+//                      given alone, that is all xlat386 does.
 //
 // Any other word is an error; the files are the last words of the command.
 // Everything that a C compiler's back end decides outside the IR is decided
@@ -49,6 +51,7 @@
 #include "common/message.h"
 #include "common/outfile.h"
 #include "common/target.h"
+#include "common/version.h"
 #include "xlat386/words.h"
 
 namespace {
@@ -208,9 +211,7 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
 }  // namespace
 
 int main(int argc, char** argv) {
-    host::set_tool_name(argv[0]);
-    xlat386::words w = xlat386::read_words({argv + 1, argv + argc});
-    if (!w.error.empty()) host::fatal("%s", w.error.c_str());
+    xlat386::words w = host::start_tool(argc, argv, xlat386::read_words, "installer");
 
     LLVMInitializeX86TargetInfo();
     LLVMInitializeX86Target();
