@@ -50,9 +50,11 @@
 #include <clang/Lex/PreprocessorOptions.h>
 #include <llvm/IR/Metadata.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Passes/PassBuilder.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/VirtualFileSystem.h>
 #include <llvm/Support/raw_ostream.h>
+#include <llvm/Transforms/Utils/EntryExitInstrumenter.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -311,6 +313,24 @@ void record_codegen(llvm::Module& m, const std::vector<std::string>& words) {
         node->addOperand(llvm::MDNode::get(m.getContext(), llvm::MDString::get(m.getContext(), word)));
 }
 
+// The profiled build (-fprofile-calls): the compiler marks each function
+// for a call of the counting routine at its entry, which its own pipeline
+// inserts only after inlining and which the installer's pipeline knows
+// nothing of. The calls are made here, so that every function the source
+// defines counts its calls whatever the installer inlines.
+void insert_profile_calls(llvm::Module& m) {
+    constexpr llvm::StringLiteral mark = "instrument-function-entry-inlined";
+    bool marked = false;
+    for (const llvm::Function& f : m) marked = marked || f.hasFnAttribute(mark);
+    if (!marked) return;
+    llvm::PassBuilder pb;
+    llvm::FunctionAnalysisManager fam;
+    pb.registerFunctionAnalyses(fam);
+    llvm::EntryExitInstrumenterPass pass(/*PostInlining=*/true);
+    for (llvm::Function& f : m)
+        if (!f.isDeclaration()) pass.run(f, fam);
+}
+
 // Puts the error file where standard error was: whatever the compiler or a
 // crash would print lands in it too.
 void open_error_file(const std::string& path) {
@@ -370,6 +390,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<llvm::Module> module = act.takeModule();
     if (!module) return 1;
     record_codegen(*module, choice.codegen);
+    insert_profile_calls(*module);
     if (!host::write_capsule(*module, w.output)) return 1;
     if (!w.spec_file.empty() && !act.spec_written) {
         std::remove(w.output.c_str());
