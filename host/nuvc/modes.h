@@ -29,6 +29,10 @@ enum class own_check {
     count,
 };
 
+// clang's analysis of unreachable code runs only when the command line
+// asks for it (producer.cpp).
+inline constexpr std::string_view unreachable_groups = "unreachable-code unreachable-code-break unreachable-code-return";
+
 struct check_row {
     std::string_view words;                      // the line before its state word
     std::string_view error, warning, ignored;    // the state words
@@ -64,8 +68,7 @@ inline constexpr check_row check_rows[] = {
     {"incompatible interface declaration", "disallow", "warning", "allow", "incompatible-library-redeclaration",
      own_check::none},
     {"incompatible void return", "disallow", "warning", "allow", "return-type", own_check::none},
-    {"unreachable code", "disallow", "warning", "allow",
-     "unreachable-code unreachable-code-break unreachable-code-return", own_check::none},
+    {"unreachable code", "disallow", "warning", "allow", unreachable_groups, own_check::none},
     {"fall into case", "disallow", "warning", "allow", "implicit-fallthrough", own_check::none},
     // The producer's own row, for the strict mode's start-up file: the
     // language's extensions (GNU C, clang's own), which no -X: option names.

@@ -65,6 +65,19 @@ void report(clang::Preprocessor& pp, clang::SourceLocation at, clang::Diagnostic
     diags.Report(at, diags.getCustomDiagID(level, "%0")) << text;
 }
 
+void set_groups(clang::DiagnosticsEngine& diags, std::string_view groups, severity s, clang::SourceLocation at) {
+    while (!groups.empty()) {
+        auto blank = groups.find(' ');
+        std::string_view group = groups.substr(0, blank);
+        // clang never lowers an error to a warning (-Werror stays): the
+        // group is silenced first, so that "warning" after "on" warns.
+        if (s == severity::warning)
+            diags.setSeverityForGroup(clang::diag::Flavor::WarningOrError, group, clang::diag::Severity::Ignored, at);
+        diags.setSeverityForGroup(clang::diag::Flavor::WarningOrError, group, clang_severity(s), at);
+        groups = blank == std::string_view::npos ? std::string_view{} : groups.substr(blank + 1);
+    }
+}
+
 void on_mode(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
     auto& diags = pp.getDiagnostics();
     mode_line m = read_mode_line(line.text);
@@ -83,13 +96,7 @@ void on_mode(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
         return;
     case mode_line::check: break;
     }
-    std::string_view groups = m.row->groups;
-    while (!groups.empty()) {
-        auto blank = groups.find(' ');
-        std::string_view group = groups.substr(0, blank);
-        diags.setSeverityForGroup(clang::diag::Flavor::WarningOrError, group, clang_severity(m.severity), line.where);
-        groups = blank == std::string_view::npos ? std::string_view{} : groups.substr(blank + 1);
-    }
+    set_groups(diags, m.row->groups, m.severity, line.where);
     if (m.row->own != own_check::none) c.set(m.row->own, m.severity, line.where);
 }
 
@@ -145,9 +152,24 @@ private:
 
 // printf=dont defines the macro, printf=check and =warn take it away: the
 // format checks follow it from where it changes.
-class printf_watch final : public clang::PPCallbacks {
+//
+// clang decides once, from the command line, whether to look for
+// unreachable code at all: the producer asks for it there (producer.cpp)
+// and silences it here, where the compiler's predefined text starts (the
+// start-up files are included from there), so that only the checking modes
+// make it speak. Not at the start of the source itself: a state set there
+// would hide every later change made by the start-up files.
+class state_watch final : public clang::PPCallbacks {
 public:
-    explicit printf_watch(clang::DiagnosticsEngine& diags) : diags_(diags) {}
+    explicit state_watch(clang::Preprocessor& pp) : pp_(pp), diags_(pp.getDiagnostics()) {}
+
+    void FileChanged(clang::SourceLocation loc, FileChangeReason reason, clang::SrcMgr::CharacteristicKind,
+                     clang::FileID) override {
+        if (reason != EnterFile || started_ || pp_.getSourceManager().getFileID(loc) != pp_.getPredefinesFileID())
+            return;
+        started_ = true;
+        set_groups(diags_, unreachable_groups, severity::ignored, loc);
+    }
 
     void MacroDefined(const clang::Token& name, const clang::MacroDirective*) override {
         if (std::string_view(name.getIdentifierInfo()->getName()) == no_printf_checks)
@@ -163,7 +185,9 @@ public:
     }
 
 private:
+    clang::Preprocessor& pp_;
     clang::DiagnosticsEngine& diags_;
+    bool started_ = false;
 };
 
 }  // namespace
@@ -171,7 +195,7 @@ private:
 void add_pragma_handlers(clang::Preprocessor& pp, checks& c) {
     for (std::string_view name : {"Ombrel", "token", "interface", "accept"})
         pp.AddPragmaHandler(new line_handler(name, c));
-    pp.addPPCallbacks(std::make_unique<printf_watch>(pp.getDiagnostics()));
+    pp.addPPCallbacks(std::make_unique<state_watch>(pp));
 }
 
 }  // namespace nuvc

@@ -150,6 +150,9 @@ std::vector<std::string> compiler_words(nuvc::role r, const nuvc::words& w, cons
         "-mconstructor-aliases", "-fno-rounding-math", "-faddrsig", "-ferror-limit", "19",
         // clang leaves pragmas it does not know unmentioned unless asked.
         "-Wunknown-pragmas",
+        // clang analyses unreachable code only if the command line asks;
+        // the checking modes then say where it is reported (pragmas.h).
+        "-Wunreachable-code", "-Wunreachable-code-break", "-Wunreachable-code-return",
         "-resource-dir", WYC_CLANG_RESOURCE_DIR};
     for (auto word : nuvc::system_include_words) words.emplace_back(word);
     words.insert(words.end(), choice.words.begin(), choice.words.end());
