@@ -138,7 +138,7 @@ public:
     own_consumer(clang::DiagnosticsEngine& diags, const checks& c) : diags_(diags), checks_(c) {}
 
     void HandleTranslationUnit(clang::ASTContext& ctx) override {
-        if (diags_.hasErrorOccurred()) return;
+        if (diags_.hasErrorOccurred() || !checks_.any_on()) return;
         own_visitor v(ctx, diags_, checks_);
         walk_unit(ctx.getTranslationUnitDecl(), v);
         v.incomplete_tags(ctx.getTranslationUnitDecl());

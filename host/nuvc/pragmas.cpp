@@ -23,6 +23,13 @@ severity checks::severity_at(own_check c, clang::SourceLocation loc, const clang
     return severity::ignored;
 }
 
+bool checks::any_on() const {
+    for (const auto& list : changes_)
+        for (const auto& change : list)
+            if (change.second != severity::ignored) return true;
+    return false;
+}
+
 void checks::set(own_check c, severity s, clang::SourceLocation loc) {
     auto i = static_cast<std::size_t>(c);
     now_[i] = s;

@@ -36,6 +36,9 @@ namespace nuvc {
 class checks {
 public:
     severity severity_at(own_check c, clang::SourceLocation loc, const clang::SourceManager& sm) const;
+    // Whether any line turned one of the own checks on anywhere: if not,
+    // there is nothing to look for.
+    bool any_on() const;
 
     // Used by the pragma handlers, in the order of the text.
     void set(own_check c, severity s, clang::SourceLocation loc);
