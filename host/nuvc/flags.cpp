@@ -87,6 +87,11 @@ constexpr codegen_flag flags[] = {
     {"-fno-optimize-sibling-calls",    "sibling-calls",  "-mdisable-tail-calls", ""},
     {"-fzero-initialized-in-bss",      "bss",            "", ""},
     {"-fno-zero-initialized-in-bss",   "bss",            "-fno-zero-initialized-in-bss", ""},
+    // The profiled build of -p: every function counts its calls for gprof,
+    // through a frame that the counting routine can walk.
+    {"-fprofile-calls",                "profile",        "-pg", ""},
+    {"-fprofile-calls",                "frame-pointer",  "-mframe-pointer=all", ""},
+    {"-fno-profile-calls",             "profile",        "", ""},
     {"-fexceptions",                   "exceptions",     "-fexceptions", ""},
     {"-fno-exceptions",                "exceptions",     "", ""},
 };

@@ -1,12 +1,52 @@
 #include "nuvc/pragmas.h"
 
+#include <clang/Basic/Diagnostic.h>
+#include <clang/Basic/DiagnosticIDs.h>
+#include <clang/Basic/SourceManager.h>
+#include <clang/Lex/MacroInfo.h>
+#include <clang/Lex/PPCallbacks.h>
 #include <clang/Lex/Pragma.h>
 #include <clang/Lex/Preprocessor.h>
+#include <llvm/Support/MemoryBuffer.h>
 
-#include <string>
 #include <string_view>
 
+#include "nuvc/tokens.h"
+
 namespace nuvc {
+
+severity checks::severity_at(own_check c, clang::SourceLocation loc, const clang::SourceManager& sm) const {
+    const auto& list = changes_[static_cast<std::size_t>(c)];
+    loc = sm.getExpansionLoc(loc);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->first == loc || sm.isBeforeInTranslationUnit(it->first, loc)) return it->second;
+    return severity::ignored;
+}
+
+bool checks::any_on() const {
+    for (const auto& list : changes_)
+        for (const auto& change : list)
+            if (change.second != severity::ignored) return true;
+    return false;
+}
+
+void checks::set(own_check c, severity s, clang::SourceLocation loc) {
+    auto i = static_cast<std::size_t>(c);
+    now_[i] = s;
+    changes_[i].emplace_back(loc, s);
+}
+
+void checks::begin() { scopes_.push_back(now_); }
+
+bool checks::end(clang::SourceLocation loc) {
+    if (scopes_.empty()) return false;
+    states was = scopes_.back();
+    scopes_.pop_back();
+    for (std::size_t i = 0; i < was.size(); ++i)
+        if (was[i] != now_[i]) set(static_cast<own_check>(i), was[i], loc);
+    return true;
+}
+
 namespace {
 
 // The words of a pragma after its name, as written (one blank between
@@ -17,31 +57,152 @@ struct pragma_line {
     clang::SourceLocation where;
 };
 
-// Where the checking modes and the tokens will take effect. The pragma has
-// been read whole; nothing is done with it yet.
-void on_pragma(clang::Preprocessor&, const pragma_line&) {}
+clang::diag::Severity clang_severity(severity s) {
+    switch (s) {
+    case severity::error: return clang::diag::Severity::Error;
+    case severity::warning: return clang::diag::Severity::Warning;
+    case severity::ignored: break;
+    }
+    return clang::diag::Severity::Ignored;
+}
+
+void report(clang::Preprocessor& pp, clang::SourceLocation at, clang::DiagnosticsEngine::Level level,
+            const std::string& text) {
+    auto& diags = pp.getDiagnostics();
+    diags.Report(at, diags.getCustomDiagID(level, "%0")) << text;
+}
+
+void set_groups(clang::DiagnosticsEngine& diags, std::string_view groups, severity s, clang::SourceLocation at) {
+    while (!groups.empty()) {
+        auto blank = groups.find(' ');
+        std::string_view group = groups.substr(0, blank);
+        // clang never lowers an error to a warning (-Werror stays): the
+        // group is silenced first, so that "warning" after "on" warns.
+        if (s == severity::warning)
+            diags.setSeverityForGroup(clang::diag::Flavor::WarningOrError, group, clang::diag::Severity::Ignored, at);
+        diags.setSeverityForGroup(clang::diag::Flavor::WarningOrError, group, clang_severity(s), at);
+        groups = blank == std::string_view::npos ? std::string_view{} : groups.substr(blank + 1);
+    }
+}
+
+void on_mode(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
+    auto& diags = pp.getDiagnostics();
+    mode_line m = read_mode_line(line.text);
+    switch (m.what) {
+    case mode_line::begin:
+        diags.pushMappings(line.where);
+        c.begin();
+        return;
+    case mode_line::end:
+        if (!diags.popMappings(line.where) || !c.end(line.where))
+            report(pp, line.where, clang::DiagnosticsEngine::Warning, "'#pragma Ombrel end' closes no scope");
+        return;
+    case mode_line::unknown:
+        report(pp, line.where, clang::DiagnosticsEngine::Warning,
+               "unknown checking mode '#pragma Ombrel " + line.text + "' ignored");
+        return;
+    case mode_line::check: break;
+    }
+    set_groups(diags, m.row->groups, m.severity, line.where);
+    if (m.row->own != own_check::none) c.set(m.row->own, m.severity, line.where);
+}
+
+void on_token(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
+    token_decl t = read_token_line(line.text);
+    if (!t.problem.empty()) {
+        report(pp, line.where, clang::DiagnosticsEngine::Error, "#pragma token: " + t.problem);
+        return;
+    }
+    c.tokens.insert(t.name);
+    // Read as a system header's text: the asm label is no extension of the
+    // user's, whatever mode checks extensions.
+    auto& sm = pp.getSourceManager();
+    auto text = llvm::MemoryBuffer::getMemBufferCopy(token_text(t), "<token " + t.name + ">");
+    clang::FileID id = sm.createFileID(std::move(text), clang::SrcMgr::C_System, 0, 0, line.where);
+    pp.EnterSourceFile(id, nullptr, line.where);
+}
+
+void on_interface(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
+    std::string_view names = line.text;
+    while (!names.empty()) {
+        auto blank = names.find(' ');
+        std::string name(names.substr(0, blank));
+        if (!c.tokens.contains(name))
+            report(pp, line.where, clang::DiagnosticsEngine::Warning,
+                   "#pragma interface names '" + name + "', which is not a declared token");
+        names = blank == std::string_view::npos ? std::string_view{} : names.substr(blank + 1);
+    }
+}
 
 class line_handler final : public clang::PragmaHandler {
 public:
-    explicit line_handler(std::string_view name) : PragmaHandler(name) {}
+    line_handler(std::string_view name, checks& c) : PragmaHandler(name), checks_(c) {}
 
-    void HandlePragma(clang::Preprocessor& pp, clang::PragmaIntroducer introducer,
-                      clang::Token&) override {
+    void HandlePragma(clang::Preprocessor& pp, clang::PragmaIntroducer introducer, clang::Token&) override {
         pragma_line line{getName(), {}, introducer.Loc};
         clang::Token tok;
         for (pp.LexUnexpandedToken(tok); tok.isNot(clang::tok::eod); pp.LexUnexpandedToken(tok)) {
             if (!line.text.empty() && tok.hasLeadingSpace()) line.text += ' ';
             line.text += pp.getSpelling(tok);
         }
-        on_pragma(pp, line);
+        if (line.name == "Ombrel")
+            on_mode(pp, checks_, line);
+        else if (line.name == "token")
+            on_token(pp, checks_, line);
+        else if (line.name == "interface")
+            on_interface(pp, checks_, line);
     }
+
+private:
+    checks& checks_;
+};
+
+// printf=dont defines the macro, printf=check and =warn take it away: the
+// format checks follow it from where it changes.
+//
+// clang decides once, from the command line, whether to look for
+// unreachable code at all: the producer asks for it there (producer.cpp)
+// and silences it here, where the compiler's predefined text starts (the
+// start-up files are included from there), so that only the checking modes
+// make it speak. Not at the start of the source itself: a state set there
+// would hide every later change made by the start-up files.
+class state_watch final : public clang::PPCallbacks {
+public:
+    explicit state_watch(clang::Preprocessor& pp) : pp_(pp), diags_(pp.getDiagnostics()) {}
+
+    void FileChanged(clang::SourceLocation loc, FileChangeReason reason, clang::SrcMgr::CharacteristicKind,
+                     clang::FileID) override {
+        if (reason != EnterFile || started_ || pp_.getSourceManager().getFileID(loc) != pp_.getPredefinesFileID())
+            return;
+        started_ = true;
+        set_groups(diags_, unreachable_groups, severity::ignored, loc);
+    }
+
+    void MacroDefined(const clang::Token& name, const clang::MacroDirective*) override {
+        if (std::string_view(name.getIdentifierInfo()->getName()) == no_printf_checks)
+            diags_.setSeverityForGroup(clang::diag::Flavor::WarningOrError, "format",
+                                       clang::diag::Severity::Ignored, name.getLocation());
+    }
+
+    void MacroUndefined(const clang::Token& name, const clang::MacroDefinition&,
+                        const clang::MacroDirective*) override {
+        if (std::string_view(name.getIdentifierInfo()->getName()) == no_printf_checks)
+            diags_.setSeverityForGroup(clang::diag::Flavor::WarningOrError, "format",
+                                       clang::diag::Severity::Warning, name.getLocation());
+    }
+
+private:
+    clang::Preprocessor& pp_;
+    clang::DiagnosticsEngine& diags_;
+    bool started_ = false;
 };
 
 }  // namespace
 
-void add_pragma_handlers(clang::Preprocessor& pp) {
+void add_pragma_handlers(clang::Preprocessor& pp, checks& c) {
     for (std::string_view name : {"Ombrel", "token", "interface", "accept"})
-        pp.AddPragmaHandler(new line_handler(name));
+        pp.AddPragmaHandler(new line_handler(name, c));
+    pp.addPPCallbacks(std::make_unique<state_watch>(pp));
 }
 
 }  // namespace nuvc

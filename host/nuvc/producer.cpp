@@ -27,10 +27,9 @@
 //                 way (no flags).
 //   -I<dir>       an include directory, searched in the order given,
 //                 before the system's.
-//   -s<file>      (nuvc only) the C spec file of intermodular checks. The
-//                 checks are not made yet: the file written is the
-//                 placeholder, a single zero byte, that means a spec
-//                 holding nothing.
+//   -s<file>      (nuvc only) the C spec file of intermodular checks
+//                 (common/spec_file.h): the externals the unit defines,
+//                 declares and uses, for the spec linker.
 // Any other word is an error naming it. A preprocessed input (.i) is
 // compiled as it stands: its start-up and end-up text was read when it was
 // preprocessed, so -f and -e files are checked but not read again.
@@ -51,9 +50,11 @@
 #include <clang/Lex/PreprocessorOptions.h>
 #include <llvm/IR/Metadata.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Passes/PassBuilder.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/VirtualFileSystem.h>
 #include <llvm/Support/raw_ostream.h>
+#include <llvm/Transforms/Utils/EntryExitInstrumenter.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,6 +70,7 @@
 #include "common/codegen.h"
 #include "common/config.h"
 #include "common/message.h"
+#include "nuvc/analysis.h"
 #include "nuvc/assertions.h"
 #include "nuvc/diagnostics.h"
 #include "nuvc/flags.h"
@@ -148,6 +150,9 @@ std::vector<std::string> compiler_words(nuvc::role r, const nuvc::words& w, cons
         "-mconstructor-aliases", "-fno-rounding-math", "-faddrsig", "-ferror-limit", "19",
         // clang leaves pragmas it does not know unmentioned unless asked.
         "-Wunknown-pragmas",
+        // clang analyses unreachable code only if the command line asks;
+        // the checking modes then say where it is reported (pragmas.h).
+        "-Wunreachable-code", "-Wunreachable-code-break", "-Wunreachable-code-return",
         "-resource-dir", WYC_CLANG_RESOURCE_DIR};
     for (auto word : nuvc::system_include_words) words.emplace_back(word);
     words.insert(words.end(), choice.words.begin(), choice.words.end());
@@ -252,36 +257,41 @@ bool read_endups(clang::CompilerInstance& ci, asserting_files& files, const nuvc
 
 // Every compile sets up the preprocessor the same way, whatever it makes.
 struct watch {
-    bool pragmas;
+    nuvc::checks* checks;  // null: the pragmas pass through as text (nuvcpp)
     bool headers;
     nuvc::bounds bounds;
 
     void operator()(clang::CompilerInstance& ci) const {
         clang::Preprocessor& pp = ci.getPreprocessor();
-        if (pragmas) nuvc::add_pragma_handlers(pp);
+        if (checks) nuvc::add_pragma_handlers(pp, *checks);
         nuvc::watch_preprocessor(pp, headers, bounds);
     }
 };
 
 class produce_action final : public clang::EmitLLVMOnlyAction {
 public:
-    explicit produce_action(watch w) : watch_(w) {}
+    produce_action(watch w, const nuvc::words& words) : watch_(w), words_(words) {}
+
+    bool spec_written = false;
 
 protected:
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& ci,
                                                           llvm::StringRef file) override {
         watch_(ci);
         auto codegen = EmitLLVMOnlyAction::CreateASTConsumer(ci, file);
-        auto checker = nuvc::external_name_checker(ci.getDiagnostics(), watch_.bounds);
-        if (!codegen || !checker) return codegen;
-        std::vector<std::unique_ptr<clang::ASTConsumer>> both;
-        both.push_back(std::move(codegen));
-        both.push_back(std::move(checker));
-        return std::make_unique<clang::MultiplexConsumer>(std::move(both));
+        if (!codegen) return codegen;
+        std::vector<std::unique_ptr<clang::ASTConsumer>> all;
+        all.push_back(std::move(codegen));
+        if (auto names = nuvc::external_name_checker(ci.getDiagnostics(), watch_.bounds)) all.push_back(std::move(names));
+        all.push_back(nuvc::own_checks(ci, *watch_.checks));
+        if (!words_.spec_file.empty())
+            all.push_back(nuvc::spec_writer(ci, words_.input, words_.spec_file, &spec_written));
+        return std::make_unique<clang::MultiplexConsumer>(std::move(all));
     }
 
 private:
     watch watch_;
+    const nuvc::words& words_;
 };
 
 class preprocess_action final : public clang::PrintPreprocessedAction {
@@ -306,15 +316,22 @@ void record_codegen(llvm::Module& m, const std::vector<std::string>& words) {
         node->addOperand(llvm::MDNode::get(m.getContext(), llvm::MDString::get(m.getContext(), word)));
 }
 
-bool write_spec_placeholder(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fputc(0, f) == 0;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::remove(path.c_str());
-        error("cannot write " + path);
-    }
-    return ok;
+// The profiled build (-fprofile-calls): the compiler marks each function
+// for a call of the counting routine at its entry, which its own pipeline
+// inserts only after inlining and which the installer's pipeline knows
+// nothing of. The calls are made here, so that every function the source
+// defines counts its calls whatever the installer inlines.
+void insert_profile_calls(llvm::Module& m) {
+    constexpr llvm::StringLiteral mark = "instrument-function-entry-inlined";
+    bool marked = false;
+    for (const llvm::Function& f : m) marked = marked || f.hasFnAttribute(mark);
+    if (!marked) return;
+    llvm::PassBuilder pb;
+    llvm::FunctionAnalysisManager fam;
+    pb.registerFunctionAnalyses(fam);
+    llvm::EntryExitInstrumenterPass pass(/*PostInlining=*/true);
+    for (llvm::Function& f : m)
+        if (!f.isDeclaration()) pass.run(f, fam);
 }
 
 // Puts the error file where standard error was: whatever the compiler or a
@@ -365,18 +382,20 @@ int main(int argc, char** argv) {
     if (!read_endups(ci, *files, w, p)) return 1;
     ci.createFileManager(files);
 
-    watch how{r == nuvc::role::produce, w.headers, p.bounds};
+    nuvc::checks checks;
+    watch how{r == nuvc::role::produce ? &checks : nullptr, w.headers, p.bounds};
     if (r == nuvc::role::preprocess) {
         preprocess_action act(how);
         return ci.ExecuteAction(act) ? 0 : 1;
     }
-    produce_action act(how);
+    produce_action act(how, w);
     if (!ci.ExecuteAction(act)) return 1;
     std::unique_ptr<llvm::Module> module = act.takeModule();
     if (!module) return 1;
     record_codegen(*module, choice.codegen);
+    insert_profile_calls(*module);
     if (!host::write_capsule(*module, w.output)) return 1;
-    if (!w.spec_file.empty() && !write_spec_placeholder(w.spec_file)) {
+    if (!w.spec_file.empty() && !act.spec_written) {
         std::remove(w.output.c_str());
         return 1;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the environments that name this machine's own tools: "host" (the
 system assembler, linker and C compiler as this machine's C compiler uses
-them) and "Goption" (the same linker making a shared object, for -G).
+them), "Goption" (the same linker making a shared object, for -G) and
+"wyc_prof" (the link of a profiled program, for -p).
 
 The system C compiler is asked how it links (its -### output); its linker
 line gives the linker's fixed options, the start files, the library
@@ -181,6 +182,22 @@ def main():
         '# Code that may be loaded at any address and whose externals another',
         '# object may take the place of.',
         '+FLAG "-fPIC"',
+        '+LD ' + quote(' '.join([ld] + options)),
+        '',
+    ] + link_lines(options, starts, dirs, ends))
+
+    options, starts, dirs, ends = split(link_line(cc, env, ['-pg']))
+    write(os.path.join(opts.dir, 'wyc_prof'), [
+        '# wyc_prof: read by -p, which builds a program that writes a profile of',
+        '# its run (gmon.out) for gprof. Made when the tree was built, from how the',
+        '# system C compiler (%s) links with -pg.' % cc,
+        '',
+        '# The producer makes every function count its calls (its flag',
+        '# -fprofile-calls, which also keeps the frame pointer the counting',
+        '# routine walks); the start files of a profiled link start and write',
+        '# the profile. With -cc the system compiler does both itself.',
+        '+FLAG_NUVC "-fprofile-calls"',
+        '+FLAG_CC "-pg"',
         '+LD ' + quote(' '.join([ld] + options)),
         '',
     ] + link_lines(options, starts, dirs, ends))

@@ -1,22 +1,27 @@
 // zel_o: shows the diagnostics of an error file on standard error.
 //
-//   zel_o <error file> [<database>]
+//   zel_o <error file> [<database>] [-version]
 //
 // The error file is what the producer wrote (common/error_file.h); the
 // database says how diagnostics look (render.h); without one, zel_o shows
 // them as the tree's database would. Colours only when standard error is a
 // terminal, and never when TERM is "dumb" or NO_COLOR is set. Exit status
 // 0 once the file has been read and shown, 1 when it or the database
-// cannot be read. No LLVM here: zel_o runs after every producer run and
+// cannot be read. -version (anywhere after the program's name) first
+// prints zel_o's version line. No LLVM here: zel_o runs after every producer run and
 // must start in no time.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/config.h"
 
 #include "common/message.h"
 #include "zel_o/render.h"
@@ -53,18 +58,29 @@ bool colour_wanted() {
 
 int main(int argc, char** argv) {
     host::set_tool_name(argv[0]);
-    if (argc < 2 || argc > 3) host::fatal("usage: zel_o error-file [database]");
+    std::vector<const char*> files;
+    bool version = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "-version")
+            version = true;
+        else
+            files.push_back(argv[i]);
+    }
+    if (version)
+        std::fprintf(stderr, "%s: version %s (error post-processor of wyc)\n", std::string(host::tool_name()).c_str(), WYC_HOST_VERSION);
+    if (files.empty() && version) return 0;
+    if (files.empty() || files.size() > 2) host::fatal("usage: zel_o error-file [database] [-version]");
     zel::database db = zel::default_database();
-    if (argc == 3) {
+    if (files.size() == 2) {
         std::string text;
-        if (!read_file(argv[2], text)) host::fatal("cannot read %s: %s", argv[2], std::strerror(errno));
+        if (!read_file(files[1], text)) host::fatal("cannot read %s: %s", files[1], std::strerror(errno));
         std::vector<std::string> problems;
         db = zel::read_database(text, problems);
-        for (const auto& p : problems) host::error("%s: %s", argv[2], p.c_str());
+        for (const auto& p : problems) host::error("%s: %s", files[1], p.c_str());
         if (host::error_count()) return 1;
     }
     std::string errors;
-    if (!read_file(argv[1], errors)) host::fatal("cannot read %s: %s", argv[1], std::strerror(errno));
+    if (!read_file(files[0], errors)) host::fatal("cannot read %s: %s", files[0], std::strerror(errno));
     std::string shown = zel::render(errors, db, colour_wanted());
     std::string_view rest = shown;
     while (!rest.empty()) {

@@ -1,0 +1,4 @@
+int twice(int x) {
+    __typeof__(x) y = x;
+    return ({ y * 2; });
+}

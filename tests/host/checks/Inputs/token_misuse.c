@@ -1,0 +1,5 @@
+int main(void) {
+    int *p = &SIZE;
+    SIZE = 3;
+    return *p;
+}

@@ -1,0 +1,5 @@
+#include <stdio.h>
+int main(void) {
+    printf("%d\n", SIZE * 2);
+    return 0;
+}
