@@ -32,7 +32,6 @@ sigset_t spawn_mask;
 namespace {
 
 constexpr int caught_signals[] = {SIGINT, SIGSEGV, SIGTERM, SIGFPE};
-sigset_t held;  // the caught signals and SIGCHLD
 
 // Set once the clean-up has begun: a signal then only marks the run failed.
 volatile std::sig_atomic_t cleaning_up = 0;
@@ -68,17 +67,12 @@ void install_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_sigaction = catcher;
     sa.sa_flags = SA_SIGINFO;
-    sigemptyset(&held);
-    for (int sig : caught_signals) {
-        sigaction(sig, &sa, nullptr);
-        sigaddset(&held, sig);
-    }
+    for (int sig : caught_signals) sigaction(sig, &sa, nullptr);
     struct sigaction chld {};
     sigemptyset(&chld.sa_mask);
     chld.sa_handler = child_ended;
     chld.sa_flags = SA_NOCLDSTOP | SA_RESTART;
     sigaction(SIGCHLD, &chld, nullptr);
-    sigaddset(&held, SIGCHLD);
     sigprocmask(SIG_SETMASK, nullptr, &spawn_mask);
     wait_mask = spawn_mask;
     for (int sig : caught_signals) sigdelset(&wait_mask, sig);
@@ -172,7 +166,17 @@ void poll_signals() {
     if (caught_signal && !cleaning_up) handler(caught_signal);
 }
 
-void hold_signals() { sigprocmask(SIG_BLOCK, &held, nullptr); }
+// The set is made here rather than once with the handlers, so that a wait
+// that never went through main_start (a unit test's) holds them too: with
+// nothing held, a child that ends between the check and the wait would
+// leave the wait hanging.
+void hold_signals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : caught_signals) sigaddset(&held, sig);
+    sigaddset(&held, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+}
 
 void release_signals() { sigprocmask(SIG_SETMASK, &wait_mask, nullptr); }
 
