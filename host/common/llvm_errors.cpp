@@ -49,8 +49,12 @@ struct tool_diagnostics final : llvm::DiagnosticHandler {
 }  // namespace
 
 void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file) {
-    current_file = &file;
+    route_fatal_errors(file);
     ctx.setDiagnosticHandler(std::make_unique<tool_diagnostics>());
+}
+
+void route_fatal_errors(const std::string& file) {
+    current_file = &file;
     llvm::install_fatal_error_handler(fatal_handler);
 }
 

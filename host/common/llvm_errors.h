@@ -19,4 +19,8 @@ namespace host {
 // as it moves from one file to the next.
 void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file);
 
+// Only the fatal errors, for a tool whose LLVM context is not its own (the
+// producer's is clang's).
+void route_fatal_errors(const std::string& file);
+
 }  // namespace host

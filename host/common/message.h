@@ -16,6 +16,13 @@ std::string_view tool_name();
 // Reports an error and leaves with exit status 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void fatal(const char* fmt, ...);
 
+// Where a message goes when standard error cannot take it (a tool that has
+// put a file of its own on descriptor 2, and that file's disk is full): a
+// descriptor the tool keeps open, or -1 for nowhere.
+void set_fallback_fd(int fd);
+// Reports an error there alone: standard error itself is what failed.
+[[gnu::format(printf, 1, 2)]] void fallback_error(const char* fmt, ...);
+
 int error_count();
 // The exit status for what was reported: 0, or 1 after any error.
 int exit_status();

@@ -1,4 +1,7 @@
 #include "nuvc/diagnostics.h"
+#include "common/message.h"
+
+#include <cstring>
 
 #include <clang/AST/ASTConsumer.h>
 #include <clang/AST/Decl.h>
@@ -66,7 +69,13 @@ void write_line(std::string line) {
     while (!rest.empty()) {
         ssize_t n = ::write(2, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) {
+            // Said once, where the user still sees it.
+            static bool said = false;
+            if (!said) host::fallback_error("cannot write the error file: %s", std::strerror(n < 0 ? errno : ENOSPC));
+            said = true;
+            return;
+        }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
 }

@@ -69,6 +69,7 @@
 #include "common/capsule.h"
 #include "common/codegen.h"
 #include "common/config.h"
+#include "common/llvm_errors.h"
 #include "common/message.h"
 #include "nuvc/analysis.h"
 #include "nuvc/assertions.h"
@@ -336,9 +337,12 @@ void insert_profile_calls(llvm::Module& m) {
 
 // Puts the error file where standard error was: whatever the compiler or a
 // crash would print lands in it too.
+// The real standard error is kept for the one message the error file
+// cannot take: that it could not be written (a full disk).
 void open_error_file(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) host::fatal("cannot write error file %s: %s", path.c_str(), std::strerror(errno));
+    host::set_fallback_fd(::fcntl(2, F_DUPFD_CLOEXEC, 3));
     if (::dup2(fd, 2) < 0) host::fatal("cannot write error file %s: %s", path.c_str(), std::strerror(errno));
     ::close(fd);
 }
@@ -354,6 +358,9 @@ int main(int argc, char** argv) {
         host::fatal("no error file given (-r<file>)");
     }
     open_error_file(w.error_file);
+    // A fatal error of LLVM's (an output it cannot finish) is this tool's
+    // error, not an abort.
+    host::route_fatal_errors(w.output);
     if (w.version)
         nuvc::write_line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION
                          " (C producer of wyc, on clang " WYC_LLVM_VERSION ")");

@@ -160,12 +160,7 @@ TOOLS = (
 # fail exactly the checks named, until the fault is mended (a cell that then
 # passes fails the run, so that its entry is taken out). Matched by suite
 # ('' for both), tool and fault ids.
-KNOWN = (
-    dict(suite='host', tools=('nuvcpp',), faults=('full',), checks=('message',),
-         reason='The host preprocessor aborts (SIGABRT, "LLVM ERROR: IO failure on output '
-                'stream") when its output cannot be written, instead of saying so and exiting '
-                'with status 1; the driver then rightly reports the signal.'),
-)
+KNOWN = ()
 
 # What each check means, in the order they are made; the legend of the table.
 CHECKS = (
