@@ -20,7 +20,7 @@ if(NOT WYC_LLVM_VERSION MATCHES "^14\\.")
 endif()
 
 # clang's own headers (stddef.h and the like), which every compile needs.
-set(WYC_CLANG_RESOURCE_DIR ${WYC_LLVM_ROOT}/lib/clang/${WYC_LLVM_VERSION})
+set(WYC_CLANG_RESOURCE_DIR ${WYC_LLVM_ROOT}/lib/clang/${WYC_LLVM_VERSION} CACHE INTERNAL "clang's resource directory")
 if(NOT EXISTS ${WYC_CLANG_RESOURCE_DIR}/include/stddef.h)
   message(FATAL_ERROR "clang's headers are missing from ${WYC_CLANG_RESOURCE_DIR}/include "
                       "(Debian: libclang-common-14-dev)")

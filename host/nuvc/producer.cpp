@@ -365,6 +365,12 @@ int main(int argc, char** argv) {
         nuvc::write_line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION
                          " (C producer of wyc, on clang " WYC_LLVM_VERSION ")");
     for (const auto& message : w.errors) error(message);
+    // clang's own headers are the one file of the LLVM installation the
+    // producer reads at run time; without them every #include <stddef.h>
+    // would fail with a message that names no package.
+    if (::access(WYC_CLANG_RESOURCE_DIR "/include/stddef.h", R_OK) != 0)
+        error("clang's headers are missing from " WYC_CLANG_RESOURCE_DIR "/include "
+              "(Debian: libclang-common-14-dev)");
     if (errors) return 1;
     plan p = make_plan(w);
     if (errors) return 1;

@@ -33,6 +33,11 @@ config.substitutions.append(('%tree', tree))
 config.substitutions.append(('%bindir', bindir))
 config.substitutions.append(('%wyc', 'env WYCDIR=%s %s -Yhost' % (tree, config.wyc)))
 config.substitutions.append(('%cc', config.system_cc))
+config.substitutions.append(('%clang_include', os.path.join(config.clang_resource_dir, 'include')))
 config.substitutions.append(('%python', config.python))
 config.substitutions.append(('%inputs', os.path.join(os.path.dirname(__file__), 'Inputs')))
 config.substitutions.append(('%projects', os.path.join(config.wyc_source_root, 'tests', 'projects')))
+# Tests that hide a file of the system's from the tools (a private mount
+# namespace) need root.
+if os.geteuid() == 0 and os.path.exists('/usr/bin/unshare'):
+    config.available_features.add('mount-namespace')
