@@ -46,12 +46,24 @@ if(NOT WYC_LLD)
 endif()
 get_filename_component(wyc_lld_dir ${WYC_LLD} DIRECTORY)
 
-# wyc_host_tool(<name> SOURCES <file>... COMPONENTS <llvm component>... [CLANG])
-# builds <name> into the tree's tool directory.
+# wyc_host_pieces(<name> <source>... [LINK <library>...]): a tool's pieces
+# with no LLVM in them, in a library of their own that the unit tests link.
+function(wyc_host_pieces name)
+  cmake_parse_arguments(arg "" "" "LINK" ${ARGN})
+  add_library(${name} STATIC ${arg_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${WYC_HOST_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${arg_LINK})
+  set_property(GLOBAL APPEND PROPERTY WYC_HOST_UNIT_LIBS ${name})
+endfunction()
+
+# wyc_host_tool(<name> SOURCES <file>... [COMPONENTS <llvm component>...]
+#               [CLANG] [LINK <library>...])
+# builds <name> into the tree's tool directory; without components or clang
+# it is a small program with no LLVM in it, which starts in no time.
 function(wyc_host_tool name)
-  cmake_parse_arguments(arg "CLANG" "" "SOURCES;COMPONENTS" ${ARGN})
+  cmake_parse_arguments(arg "CLANG" "" "SOURCES;COMPONENTS;LINK" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE wychost)
+  target_link_libraries(${name} PRIVATE ${arg_LINK} wychost)
   set(libs "")
   if(arg_COMPONENTS)
     execute_process(COMMAND ${WYC_LLVM_CONFIG} --link-static --libnames ${arg_COMPONENTS}
@@ -69,8 +81,10 @@ function(wyc_host_tool name)
     set(libs ${WYC_CLANG_LIBS} ${libs})
     target_link_libraries(${name} PRIVATE wychost_clang)
   endif()
-  target_link_libraries(${name} PRIVATE ${libs} ${WYC_LIBZ_STATIC} ${WYC_LIBTINFO_STATIC}
-                        pthread dl m rt)
+  if(libs)
+    target_link_libraries(${name} PRIVATE ${libs} ${WYC_LIBZ_STATIC} ${WYC_LIBTINFO_STATIC}
+                          pthread dl m rt)
+  endif()
   # -z keep-text-section-prefix: the static constructors of LLVM's options
   # side by side rather than spread over the whole program, about a third
   # fewer pages touched before main.

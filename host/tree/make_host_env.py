@@ -151,56 +151,53 @@ def main():
     ld = find_program(cc, 'ld', env)
     assembler = find_program(cc, 'as', env)
 
-    options, starts, dirs, ends = split(link_line(cc, env))
-    write(os.path.join(opts.dir, 'host'), [
+    def environment(name, how, head, settings):
+        """An environment linking as the system compiler does with how."""
+        options, starts, dirs, ends = split(link_line(cc, env, how))
+        write(os.path.join(opts.dir, name), head + [''] + settings + [
+            '+LD ' + quote(' '.join([ld] + options)),
+            '',
+        ] + link_lines(options, starts, dirs, ends))
+
+    environment('host', [], [
         '# host: the tool chain of this machine behind wyc.',
         '#',
         '# The producer, capsule linker and installer of this tree, with the',
         '# system assembler and linker as the system C compiler (%s) uses them.' % cc,
         '# Made when the tree was built, from what that compiler said of its own',
         '# link; build the tree again after changing the system compiler.',
-        '',
+    ], [
         '# The installer writes objects itself (its -c): no assembly text and no',
         '# assembler run in between.',
         '+FLAG "--0AS"',
         '+FLAG_XLAT "-c"',
         '',
         '+AS ' + quote(assembler),
-        '+LD ' + quote(' '.join([ld] + options)),
         '+CC ' + quote(cc),
         '+NNC "%s/lin_i386/bin/nnc"',
-        '',
-    ] + link_lines(options, starts, dirs, ends))
-
-    options, starts, dirs, ends = split(link_line(cc, env, ['-shared']))
-    write(os.path.join(opts.dir, 'Goption'), [
+    ])
+    environment('Goption', ['-shared'], [
         '# Goption: read by -G, which makes a shared object of the objects and',
         '# libraries of the command line instead of a program (name it with -o).',
         '# Made when the tree was built, from how the system C compiler (%s)' % cc,
         '# links a shared object.',
-        '',
+    ], [
         '# Code that may be loaded at any address and whose externals another',
         '# object may take the place of.',
         '+FLAG "-fPIC"',
-        '+LD ' + quote(' '.join([ld] + options)),
-        '',
-    ] + link_lines(options, starts, dirs, ends))
-
-    options, starts, dirs, ends = split(link_line(cc, env, ['-pg']))
-    write(os.path.join(opts.dir, 'wyc_prof'), [
+    ])
+    environment('wyc_prof', ['-pg'], [
         '# wyc_prof: read by -p, which builds a program that writes a profile of',
         '# its run (gmon.out) for gprof. Made when the tree was built, from how the',
         '# system C compiler (%s) links with -pg.' % cc,
-        '',
+    ], [
         '# The producer makes every function count its calls (its flag',
         '# -fprofile-calls, which also keeps the frame pointer the counting',
         '# routine walks); the start files of a profiled link start and write',
         '# the profile. With -cc the system compiler does both itself.',
         '+FLAG_NUVC "-fprofile-calls"',
         '+FLAG_CC "-pg"',
-        '+LD ' + quote(' '.join([ld] + options)),
-        '',
-    ] + link_lines(options, starts, dirs, ends))
+    ])
 
 
 if __name__ == '__main__':
