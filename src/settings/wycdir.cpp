@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "driver/list.h"
@@ -42,10 +43,25 @@ const char* installed_base() {
 
 }  // namespace
 
+// The installed driver's first environment is the user's (in WYCENV) or the
+// installation's own, named by its full path: never a file that the current
+// directory happens to hold, which the search path's "." would find in an
+// installation without one.
 const char* default_environment() {
-    return installed_fallback && installed_environment && *installed_environment
-               ? installed_environment
-               : nullptr;
+    if (!installed_fallback || !installed_environment || !*installed_environment) return nullptr;
+    std::string path;
+    if (const char* user = std::getenv("WYCENV")) {
+        for (std::string_view dirs = user; !dirs.empty();) {
+            std::size_t colon = dirs.find(':');
+            std::string_view dir = dirs.substr(0, colon);
+            dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+            if (dir.empty()) continue;
+            ((path = dir) += '/') += installed_environment;
+            if (access(path.c_str(), R_OK) == 0) return string_copy(path.c_str());
+        }
+    }
+    ((path = environ_dir ? environ_dir : "") += '/') += installed_environment;
+    return string_copy(path.c_str());
 }
 
 void wycdir_defs() {
