@@ -124,7 +124,9 @@ private:
 
 TEST_F(Execute, EmptyStringsNeverReachTheCommandAndTheVectorGrows) {
     std::vector<std::string> words;
-    for (int i = 0; i < 2500; ++i) words.push_back("w" + std::to_string(i));
+    // Built by appending: GCC 12 at -O3 takes "w" + std::string for an
+    // overlapping copy (-Wrestrict).
+    for (int i = 0; i < 2500; ++i) words.push_back(std::string("w").append(std::to_string(i)));
     for (const std::string& w : words) {
         cmd_string("");
         cmd_string(w.c_str());
