@@ -177,8 +177,8 @@ constexpr const char* split_messages[] = {
 // Where a split has got to.
 struct split_state {
     const char* archive;
-    struct stat archive_stat;
-    bool archive_known = false;  // archive_stat is valid
+    file_id archive_id;
+    bool archive_known = false;  // archive_id is valid
     filename* members = nullptr;
     filename* last = nullptr;    // the member appended last
     filename* copying = nullptr; // the copy member a continuation extends
@@ -229,14 +229,10 @@ bool safe_member_name(std::string_view& name) {
 
 const char* pool_copy(std::string_view s) { return string_copy(std::string(s).c_str()); }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool is_the_archive(const split_state& st, const char* path) {
     if (std::strcmp(path, st.archive) == 0) return true;
-    struct stat s;
-    return st.archive_known && stat(path, &s) == 0 && same_file(s, st.archive_stat);
+    file_id id;
+    return st.archive_known && identify(path, id) && id == st.archive_id;
 }
 
 // A named input is never overwritten by a member: the member takes a "+"
@@ -462,7 +458,7 @@ int read_archive(const char* archive, std::FILE* in, filename** members, list** 
     st.archive = archive;
     struct stat s;
     if (fileno(in) >= 0 && fstat(fileno(in), &s) == 0) {
-        st.archive_stat = s;
+        st.archive_id = {s.st_dev, s.st_ino};
         st.archive_known = true;
     }
     int result = read_archive_stream(st, in);
@@ -475,7 +471,9 @@ int split_archive(const char* archive, filename** members) {
     split_state st{};
     st.archive = archive;
     int result = 1;
-    if (file_ptr in{open_input(archive, &st.archive_stat)}; in) {
+    struct stat s;
+    if (file_ptr in{open_input(archive, &s)}; in) {
+        st.archive_id = {s.st_dev, s.st_ino};
         st.archive_known = true;
         result = read_archive_stream(st, in.get());
     } else {
