@@ -34,6 +34,8 @@ config.substitutions.append(('%bindir', bindir))
 config.substitutions.append(('%wyc', 'env WYCDIR=%s %s -Yhost' % (tree, config.wyc)))
 config.substitutions.append(('%cc', config.system_cc))
 config.substitutions.append(('%clang_include', os.path.join(config.clang_resource_dir, 'include')))
+# The clang whose driver the producer runs in process, to compare with.
+config.substitutions.append(('%clang', config.clang))
 config.substitutions.append(('%python', config.python))
 config.substitutions.append(('%inputs', os.path.join(os.path.dirname(__file__), 'Inputs')))
 config.substitutions.append(('%projects', os.path.join(config.wyc_source_root, 'tests', 'projects')))
