@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <map>
 #include <vector>
@@ -108,6 +109,133 @@ std::string fixit_line(const clang::SourceManager& sm, clang::FileID file, unsig
     for (std::size_t i = 0; i < out.size() && i < source.size(); ++i)
         if (source[i] == '\t' && out[i] == ' ') out[i] = '\t';
     return out;
+}
+
+// The file places of a range, in the expansion that holds the caret (a
+// macro's, or the file's), as clang's printer finds them: each end walks up
+// its chain of expansions until it reaches the caret's.
+void macro_arg_expansions(const clang::SourceManager& sm, clang::SourceLocation loc, bool begin,
+                          std::vector<clang::FileID>& ids) {
+    while (loc.isMacroID()) {
+        if (sm.isMacroArgExpansion(loc)) {
+            ids.push_back(sm.getFileID(loc));
+            loc = sm.getImmediateSpellingLoc(loc);
+        } else {
+            auto range = sm.getImmediateExpansionRange(loc);
+            loc = begin ? range.getBegin() : range.getEnd();
+        }
+    }
+}
+
+clang::SourceLocation place_in(const clang::SourceManager& sm, clang::SourceLocation loc, clang::FileID macro,
+                               clang::FileID caret, const std::vector<clang::FileID>& common, bool begin,
+                               bool& token_range) {
+    if (macro == caret) return loc;
+    if (!loc.isMacroID()) return {};
+    clang::CharSourceRange range, argument;
+    if (sm.isMacroArgExpansion(loc)) {
+        // The argument's own spelling only when the range's other end is in
+        // that expansion too.
+        if (std::binary_search(common.begin(), common.end(), macro))
+            range = clang::CharSourceRange(sm.getImmediateSpellingLoc(loc), token_range);
+        argument = sm.getImmediateExpansionRange(loc);
+    } else {
+        range = sm.getImmediateExpansionRange(loc);
+        argument = clang::CharSourceRange(sm.getImmediateSpellingLoc(loc), token_range);
+    }
+    clang::SourceLocation up = begin ? range.getBegin() : range.getEnd();
+    if (up.isValid()) {
+        bool token = begin ? token_range : range.isTokenRange();
+        up = place_in(sm, up, sm.getFileID(up), caret, common, begin, token);
+        if (up.isValid()) {
+            token_range = token;
+            return up;
+        }
+    }
+    if (!begin) token_range = argument.isTokenRange();
+    clang::SourceLocation other = begin ? argument.getBegin() : argument.getEnd();
+    return place_in(sm, other, sm.getFileID(other), caret, common, begin, token_range);
+}
+
+std::vector<clang::CharSourceRange> spelled_ranges(const clang::SourceManager& sm, clang::SourceLocation caret,
+                                                   llvm::ArrayRef<clang::CharSourceRange> ranges) {
+    std::vector<clang::CharSourceRange> out;
+    clang::FileID caret_file = sm.getFileID(caret);
+    for (const auto& r : ranges) {
+        if (r.isInvalid()) continue;
+        clang::SourceLocation b = r.getBegin(), e = r.getEnd();
+        bool token = r.isTokenRange();
+        clang::FileID bf = sm.getFileID(b), ef = sm.getFileID(e);
+        // The expansion the two ends have in common.
+        std::vector<std::pair<clang::FileID, clang::SourceLocation>> begins;
+        while (b.isMacroID() && bf != ef) {
+            begins.emplace_back(bf, b);
+            b = sm.getImmediateExpansionRange(b).getBegin();
+            bf = sm.getFileID(b);
+        }
+        auto found = [&](clang::FileID id) {
+            return std::find_if(begins.begin(), begins.end(), [&](const auto& p) { return p.first == id; });
+        };
+        if (bf != ef) {
+            while (e.isMacroID() && found(ef) == begins.end()) {
+                auto up = sm.getImmediateExpansionRange(e);
+                token = up.isTokenRange();
+                e = up.getEnd();
+                ef = sm.getFileID(e);
+            }
+            if (e.isMacroID() && found(ef) != begins.end()) {
+                b = found(ef)->second;
+                bf = ef;
+            }
+        }
+        if (b.isInvalid() || e.isInvalid() || bf != ef) continue;
+        std::vector<clang::FileID> begin_ids, end_ids, common;
+        macro_arg_expansions(sm, b, true, begin_ids);
+        macro_arg_expansions(sm, e, false, end_ids);
+        std::sort(begin_ids.begin(), begin_ids.end());
+        std::sort(end_ids.begin(), end_ids.end());
+        std::set_intersection(begin_ids.begin(), begin_ids.end(), end_ids.begin(), end_ids.end(),
+                              std::back_inserter(common));
+        b = place_in(sm, b, bf, caret_file, common, true, token);
+        e = place_in(sm, e, bf, caret_file, common, false, token);
+        if (b.isInvalid() || e.isInvalid()) continue;
+        out.push_back(clang::CharSourceRange(clang::SourceRange(sm.getSpellingLoc(b), sm.getSpellingLoc(e)), token));
+    }
+    return out;
+}
+
+// The byte columns [first, last) that a range covers on one line of a file,
+// as clang's printer underlines it.
+std::pair<std::size_t, std::size_t> span_on_line(const clang::SourceManager& sm, clang::FileID file, unsigned line_no,
+                                                 std::string_view line, const clang::CharSourceRange& r,
+                                                 const clang::LangOptions* lang) {
+    if (r.isInvalid()) return {0, 0};
+    clang::SourceLocation b = r.getBegin(), e = r.getEnd();
+    unsigned first_line = sm.getExpansionLineNumber(b), last_line = sm.getExpansionLineNumber(e);
+    if (first_line > line_no || sm.getFileID(b) != file || last_line < line_no || sm.getFileID(e) != file)
+        return {0, 0};
+    std::size_t first = 0, last = line.size();
+    if (first_line == line_no) first = std::max(sm.getExpansionColumnNumber(b), 1u) - 1;
+    if (last_line == line_no) {
+        last = std::max(sm.getExpansionColumnNumber(e), 1u) - 1;
+        if (r.isTokenRange() && lang) last += clang::Lexer::MeasureTokenLength(e, sm, *lang);
+    }
+    if (r.isTokenRange()) {
+        // A token range underlines no blanks at its ends.
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+        last = std::min(last, line.size());
+        while (last > 0 && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+    }
+    return {first, std::min(last, line.size())};
+}
+
+// Whether clang's printer leaves out a macro's expansion from the notes: an
+// argument's expansion, when the diagnostic underlines nothing (its place
+// shows all there is).
+bool shown_by_its_place(const clang::SourceManager& sm, clang::SourceLocation at,
+                        llvm::ArrayRef<clang::CharSourceRange> ranges) {
+    return sm.isMacroArgExpansion(at) &&
+           std::none_of(ranges.begin(), ranges.end(), [](const clang::CharSourceRange& r) { return r.isValid(); });
 }
 
 }  // namespace
@@ -202,56 +330,48 @@ void record_consumer::emit(clang::DiagnosticsEngine::Level level, const clang::S
         std::string_view line = line_around(buffer, offset, start);
         write_line(host::error_record(host::record_source, {line}));
 
-        // Underline the ranges that lie on the caret's line, and what the
-        // fix-its replace.
-        std::vector<clang::CharSourceRange> marked(ranges.begin(), ranges.end());
+        // Underline the ranges where they lie on the caret's line, and what
+        // the fix-its replace.
+        std::vector<clang::CharSourceRange> marked = spelled_ranges(sm, loc, ranges);
         bool fixits = !options || options->ShowFixits;
         if (fixits)
             for (const auto& h : hints)
                 if (h.RemoveRange.isValid()) marked.push_back(h.RemoveRange);
         std::string spans;
+        unsigned line_no = sm.getLineNumber(file, offset);
         for (const clang::CharSourceRange& r : marked) {
-            if (r.isInvalid()) continue;
-            auto b = sm.getDecomposedLoc(sm.getFileLoc(r.getBegin()));
-            auto e = sm.getDecomposedLoc(sm.getFileLoc(r.getEnd()));
-            if (b.first != file || e.first != file || b.second < start || e.second < b.second) continue;
-            std::size_t last = e.second;
-            if (r.isTokenRange() && lang_) {
-                unsigned length = clang::Lexer::MeasureTokenLength(sm.getFileLoc(r.getEnd()), sm, *lang_);
-                if (length > 0) last += length - 1;
-            } else if (last > b.second) {
-                --last;
-            } else {
-                continue;  // an empty range: a place to insert at
-            }
-            if (b.second > start + line.size()) continue;
-            last = std::min(last, start + line.size() - (line.empty() ? 0 : 1));
+            auto [first, last] = span_on_line(sm, file, line_no, line, r, lang_);
+            if (first >= last) continue;
             if (!spans.empty()) spans += ' ';
-            spans += std::to_string(b.second - start + 1) + '-' + std::to_string(last - start + 1);
+            spans += std::to_string(first + 1) + '-' + std::to_string(last);
         }
         write_line(host::error_record(host::record_marks, {std::to_string(offset - start + 1), spans}));
         if (fixits) {
-            std::string insertion = fixit_line(sm, file, sm.getLineNumber(file, offset), line, hints);
+            std::string insertion = fixit_line(sm, file, line_no, line, hints);
             // A line of its own, shown as it stands; it starts with a blank
             // or with code, never with a record's tag and a tab.
             if (!insertion.empty()) write_line(insertion);
         }
     }
-    if (unexpanded.isMacroID()) macro_notes(sm, unexpanded);
+    if (unexpanded.isMacroID()) macro_notes(sm, unexpanded, ranges);
 }
 
 // The notes "expanded from macro" that clang's printer gives after a
 // diagnostic in a macro's expansion: outermost first, the middle ones left
 // out past the backtrace limit.
-void record_consumer::macro_notes(const clang::SourceManager& sm, clang::SourceLocation loc) {
+void record_consumer::macro_notes(const clang::SourceManager& sm, clang::SourceLocation loc,
+                                  llvm::ArrayRef<clang::CharSourceRange> ranges) {
     std::vector<clang::SourceLocation> stack;
+    std::size_t ignored = 0;  // the innermost expansions left out
     for (clang::SourceLocation l = loc; l.isMacroID();) {
         // The expansion of a macro's argument is shown where the argument
         // stands in the macro's definition.
         stack.push_back(sm.isMacroArgExpansion(l) ? sm.getImmediateExpansionRange(l).getBegin() : l);
+        if (shown_by_its_place(sm, l, ranges)) ignored = stack.size();
         l = sm.getImmediateMacroCallerLoc(l);
         if (l.isFileID()) l = sm.getImmediateMacroCallerLoc(stack.back());
     }
+    stack.erase(stack.begin(), stack.begin() + static_cast<long>(ignored));
     auto note = [&](clang::SourceLocation at) {
         llvm::StringRef name = lang_ ? clang::Lexer::getImmediateMacroNameForDiagnostics(at, sm, *lang_) : "";
         std::string text = name.empty() ? "expanded from here" : "expanded from macro '" + name.str() + "'";
@@ -259,7 +379,7 @@ void record_consumer::macro_notes(const clang::SourceManager& sm, clang::SourceL
         if (!in_named_text(sm, spelling))
             report_unplaced(tool, "note", text);
         else
-            emit(clang::DiagnosticsEngine::Note, sm, spelling, text, {}, {});
+            emit(clang::DiagnosticsEngine::Note, sm, spelling, text, spelled_ranges(sm, at, ranges), {});
     };
     std::size_t depth = stack.size();
     std::size_t limit = options ? options->MacroBacktraceLimit

@@ -54,7 +54,8 @@ private:
     void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation loc,
               const std::string& message, llvm::ArrayRef<clang::CharSourceRange> ranges,
               llvm::ArrayRef<clang::FixItHint> hints);
-    void macro_notes(const clang::SourceManager& sm, clang::SourceLocation loc);
+    void macro_notes(const clang::SourceManager& sm, clang::SourceLocation loc,
+                     llvm::ArrayRef<clang::CharSourceRange> ranges);
 
     const clang::LangOptions* lang_ = nullptr;
     clang::SourceLocation last_include_;  // the include stack shown last

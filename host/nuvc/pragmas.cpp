@@ -10,6 +10,7 @@
 #include <clang/Lex/Preprocessor.h>
 #include <llvm/Support/MemoryBuffer.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "nuvc/diagnostics.h"
@@ -98,19 +99,36 @@ void change_groups(checks& c, clang::DiagnosticsEngine& diags, std::string_view 
     if (c.in_startup) c.startup_changes.push_back({groups, s});
 }
 
-// Where the source begins: the start-up texts' changes again, and the
-// command line's after them. The first change makes a fresh state there,
-// which the others change in place. A change to a warning is made as the
-// command line would make it, so that -Werror makes it an error; the
-// others stay the lines' own (clang's "pragma" mappings), so that an error
-// of a mode is not taken for one of -Werror (diagnostics.h).
+// clang keeps a line's exemption from -Werror on every later mapping of a
+// diagnostic it set to a warning; groups is no longer exempt.
+void forget_werror_exemption(clang::DiagnosticsEngine& diags, std::string_view groups) {
+    while (!groups.empty()) {
+        auto blank = groups.find(' ');
+        llvm::SmallVector<clang::diag::kind, 16> ids;
+        diags.getDiagnosticIDs()->getDiagnosticsInGroup(clang::diag::Flavor::WarningOrError, groups.substr(0, blank),
+                                                        ids);
+        // The mappings are those of the state just made where the source
+        // begins, which nothing else shares.
+        for (const auto& [id, mapping] : diags.getDiagnosticMappings())
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                const_cast<clang::DiagnosticMapping&>(mapping).setNoWarningAsError(false);
+        groups = blank == std::string_view::npos ? std::string_view{} : groups.substr(blank + 1);
+    }
+}
+
+// Where the source begins, the command line's warning options come after
+// what the start-up texts set, as if those were options given before them:
+// a fresh state there (the last change once more), where the modes'
+// warnings are warnings that -Werror makes errors, then the command line.
+// The modes' errors stay the lines' own, so that they are not taken for
+// -Werror's (diagnostics.h).
 void settle_command_line(checks& c, clang::DiagnosticsEngine& diags, const clang::DiagnosticOptions& command_line,
                          clang::SourceLocation source) {
     c.in_startup = false;
     if (c.startup_changes.empty()) return;
-    set_groups(diags, c.startup_changes.front().groups, c.startup_changes.front().s, source);
+    set_groups(diags, c.startup_changes.back().groups, c.startup_changes.back().s, source);
     for (const auto& change : c.startup_changes)
-        set_groups(diags, change.groups, change.s, change.s == severity::warning ? clang::SourceLocation() : source);
+        if (change.s == severity::warning) forget_werror_exemption(diags, change.groups);
     clang::ProcessWarningOptions(diags, command_line, /*ReportDiags=*/false);
 }
 
@@ -121,15 +139,10 @@ void on_mode(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
     case mode_line::begin:
         diags.pushMappings(line.where);
         c.begin();
-        if (c.in_startup) c.startup_scopes.push_back(c.startup_changes.size());
         return;
     case mode_line::end:
-        if (!diags.popMappings(line.where) || !c.end(line.where)) {
+        if (!diags.popMappings(line.where) || !c.end(line.where))
             report(pp, line.where, clang::DiagnosticsEngine::Warning, "'#pragma Ombrel end' closes no scope");
-        } else if (c.in_startup && !c.startup_scopes.empty()) {
-            c.startup_changes.resize(c.startup_scopes.back());
-            c.startup_scopes.pop_back();
-        }
         return;
     case mode_line::unknown:
         report(pp, line.where, clang::DiagnosticsEngine::Warning,

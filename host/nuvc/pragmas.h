@@ -56,14 +56,12 @@ public:
     std::set<std::string> tokens;  // declared so far
 
     // The changes the start-up texts make to clang's diagnostics, in order
-    // (groups split at blanks), with the scopes they open; until the source
-    // begins.
+    // (groups split at blanks); until the source begins.
     struct group_change {
         std::string_view groups;
         severity s;
     };
     std::vector<group_change> startup_changes;
-    std::vector<std::size_t> startup_scopes;
     bool in_startup = true;
 
 private:
