@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/codegen.h"
+
 namespace nuvc {
 namespace {
 
@@ -33,6 +35,13 @@ constexpr codegen_row codegen_rows[] = {
     {"-funroll-loops",              "unroll-loops",               ""},
     {"-fno-unroll-loops",           "no-unroll-loops",            ""},
 };
+
+constexpr bool rows_name_known_words() {
+    for (const auto& row : codegen_rows)
+        if (!host::known_codegen_word(row.word)) return false;
+    return true;
+}
+static_assert(rows_name_known_words(), "a code-generation word that common/codegen.h does not list");
 
 // The sanitizers whose instrumentation is a pass of the back end; the
 // others (undefined, ...) are the front end's checks, already in the IR.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codegen.h"
 #include "nuvc/cc1.h"
 #include "nuvc/portability.h"
 #include "nuvc/words.h"
@@ -218,7 +219,11 @@ TEST(ProducerMerge, WhatTheInstallerIsTold) {
         {{"-fsanitize-coverage-type=1", "-fsanitize-coverage-trace-cmp", "-fsanitize=fuzzer,fuzzer-no-link"},
          {"sanitize-option=-fsanitize-coverage-type=1", "sanitize-option=-fsanitize-coverage-trace-cmp"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(nuvc::codegen_words(c.args), c.words) << testing::PrintToString(c.args);
+    for (const auto& c : cases) {
+        auto words = nuvc::codegen_words(c.args);
+        EXPECT_EQ(words, c.words) << testing::PrintToString(c.args);
+        for (const auto& w : words) EXPECT_TRUE(host::known_codegen_word(w)) << w;
+    }
 }
 
 TEST(ProducerBounds, ReadsNamesNumbersAndComments) {
