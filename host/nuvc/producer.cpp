@@ -85,6 +85,7 @@
 #include "common/capsule.h"
 #include "common/codegen.h"
 #include "common/config.h"
+#include "common/error_file.h"
 #include "common/llvm_errors.h"
 #include "common/message.h"
 #include "nuvc/analysis.h"
@@ -94,6 +95,7 @@
 #include "nuvc/diagnostics.h"
 #include "nuvc/portability.h"
 #include "nuvc/pragmas.h"
+#include "nuvc/stack.h"
 #include "nuvc/system.h"
 #include "nuvc/texts.h"
 #include "nuvc/words.h"
@@ -225,7 +227,19 @@ struct watch {
     void operator()(clang::CompilerInstance& ci) const {
         clang::Preprocessor& pp = ci.getPreprocessor();
         nuvc::read_texts(pp, *texts);
-        if (checks) nuvc::add_pragma_handlers(pp, *checks, *command_line, preprocessed);
+        if (checks) {
+            nuvc::add_pragma_handlers(pp, *checks, *command_line, preprocessed);
+            // The parser takes each token a little deeper in the stack for
+            // each level the code nests.
+            pp.setTokenWatcher([&pp](const clang::Token& t) {
+                if (!nuvc::parser_stack_spent()) return;
+                auto& diags = pp.getDiagnostics();
+                diags.Report(t.getLocation(),
+                             diags.getCustomDiagID(clang::DiagnosticsEngine::Fatal,
+                                                   "the code nests too deeply here for the producer to compile it"));
+                nuvc::leave_too_deep();
+            });
+        }
         nuvc::watch_preprocessor(pp, headers, bounds);
     }
 };
@@ -343,6 +357,8 @@ void open_error_file(const std::string& path) {
     ::close(fd);
 }
 
+int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nuvc::bounds& bounds);
+
 // What the run made before it failed goes, as after any failure: the
 // dependency file and the spec file (the capsule is written last, whole or
 // not at all).
@@ -382,6 +398,13 @@ int main(int argc, char** argv) {
     for (const auto& message : s.errors) error(message);
     nuvc::bounds bounds = read_portability(w);
     if (errors) return 1;
+    return nuvc::run_on_deep_stack([&] { return compile(r, w, s, bounds); });
+}
+
+namespace {
+
+// From clang's driver to the capsule or the preprocessed text.
+int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nuvc::bounds& bounds) {
     std::string_view in = w.input;
     bool preprocessed = in.size() > 2 && in.ends_with(".i");
 
@@ -417,6 +440,14 @@ int main(int argc, char** argv) {
         new clang::DiagnosticOptions(ci.getDiagnosticOpts()));
     auto& warnings = command_line->Warnings;
     warnings.erase(warnings.begin(), warnings.begin() + static_cast<long>(merged.own_warnings));
+
+    std::vector<std::string> made;  // what a stack overflow must not leave
+    const std::string& deps = ci.getDependencyOutputOpts().OutputFile;
+    if (!deps.empty() && deps != "-") made.push_back(deps);
+    nuvc::on_stack_overflow(host::error_record(host::record_diagnostic,
+                                               {"error", w.input, "0", "0",
+                                                "the code nests too deeply for the producer to compile it"}),
+                            made);
 
     auto files = llvm::makeIntrusiveRefCnt<asserting_files>(llvm::vfs::getRealFileSystem());
     nuvc::unit_texts texts;
@@ -461,3 +492,5 @@ int main(int argc, char** argv) {
     if (!host::write_capsule(*module, w.output)) return fail(ci, w, act.spec_written);
     return 0;
 }
+
+}  // namespace
