@@ -16,3 +16,13 @@ int shuffle(struct point *p, int k) {
     use(buffer);
     return p[k].x / (p[k].y ? p[k].y : 1) + (k << 3);
 }
+
+#ifdef _OPENMP
+#include <omp.h>
+int threads(int n) {
+    int sum = 0;
+#pragma omp parallel for reduction(+ : sum)
+    for (int i = 0; i < n; i++) sum += i * omp_get_num_threads();
+    return sum;
+}
+#endif
