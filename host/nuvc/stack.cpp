@@ -29,6 +29,7 @@ std::vector<std::string> overflow_files;
 // The handler's own stack, where the faulting thread has none left.
 alignas(16) char handler_stack[256 << 10];
 struct sigaction previous_action;
+stack_t previous_stack;
 
 void write_all(const char* text, std::size_t size) {
     while (size > 0) {
@@ -59,7 +60,7 @@ void watch_for_overflow() {
     stack_t alternate{};
     alternate.ss_sp = handler_stack;
     alternate.ss_size = sizeof handler_stack;
-    ::sigaltstack(&alternate, nullptr);
+    ::sigaltstack(&alternate, &previous_stack);
     struct sigaction action {};
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -87,6 +88,10 @@ void* run(void* arg) {
     parser_share = (stack_top - stack_bottom) / 4;
     watch_for_overflow();
     j->status = (*j->compile)();
+    // The thread's own signal stack again (a sanitizer's frees its own at
+    // the thread's end, never this one).
+    ::sigaction(SIGSEGV, &previous_action, nullptr);
+    ::sigaltstack(&previous_stack, nullptr);
     return nullptr;
 }
 
