@@ -25,6 +25,9 @@ namespace {
 
 int made_up_no = 0;  // the counter behind _wyc0000, _wyc0001, ...
 
+// The records made as outputs proper (asked for as OUTPUT_FILE).
+std::unordered_set<const filename*> asked_outputs;
+
 // The current directory with a slash appended; asked for once.
 const char* cwd_prefix = nullptr;
 
@@ -65,6 +68,7 @@ const char* current_directory() {
 // The type of a named input, from the suffix of its last path component.
 int type_from_suffix(std::string_view suffix) {
     if (suffix.empty()) return BINARY_OBJ;
+    if (suffix == "S" && flag_compat) return AS_CPP_SOURCE;
     if (suffix.size() == 1) return find_type(suffix[0], 1);
     if (suffix.size() == 2 && suffix[1] == '+') return find_type(suffix[0], 1);
     if (suffix == "pl") return PL_SOURCE;
@@ -191,6 +195,9 @@ int find_type(int letter, int flag) {
     case 'T': return MIPS_T_FILE;
     case 'a': return ALL_TYPES;
     case 'h': return STARTUP_FILE;
+    case 'S':
+        if (flag_compat) return AS_CPP_SOURCE;
+        break;
     default: break;
     }
     error(WARNING, "Unknown file type, %c", letter);
@@ -214,6 +221,7 @@ const char* file_suffix(int type) {
     case C_SPEC: s = "k"; break;
     case ERROR_FILE: s = "e"; break;
     case INDEP_CAPSULE_PLUS: s = "j+"; break;
+    case AS_CPP_SOURCE: s = "S"; break;
     // The system compiler of that variant wants its objects to end in .o,
     // so the bare object becomes x..o.
     case RAW_BINARY_OBJ: s = use_sparc_cc == 1 && use_system_cc ? ".o" : "b"; break;
@@ -261,6 +269,7 @@ filename* make_filename(filename* from, int type, int storage) {
     p->uniq = from ? from->uniq : uniq_no++;
     p->type = type;
     p->storage = storage;
+    if (requested == OUTPUT_FILE) asked_outputs.insert(p);
     // A file kept only because it is an intermediate never takes the -o name.
     if (requested == OUTPUT_FILE && take_final_name(p)) return p;
 
@@ -287,6 +296,8 @@ filename* make_filename(filename* from, int type, int storage) {
     p->name = string_copy(name.c_str());
     return p;
 }
+
+bool is_asked_output(const filename* f) { return asked_outputs.count(f) != 0; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -52,6 +53,19 @@ bool run_zel(filename* error_file) {
 
 const char* error_option(filename* error_file) { return string_concat("-r", error_file->name); }
 
+// -object=: what the unit finally becomes as the command names it, from
+// which the producer names its dependency and coverage files as clang's
+// driver does from -o: the -o name, else the source's object.
+void cmd_object_option(filename* input) {
+    if (!flag_object) return;
+    std::string object = final_name ? final_name : "";
+    if (!final_name) {
+        if (workdir) (object = workdir) += '/';
+        (object += input->base) += ".o";
+    }
+    cmd_string(string_concat("-object=", object.c_str()));
+}
+
 void cmd_nuv_link_libs() {
     for (list* p = std_nuv_link_libs; p; p = p->next) {
         bool seen = false;
@@ -71,10 +85,24 @@ const char* clash_word(int type) {
     }
 }
 
+// An option record "-Wl,a,b" (the compatible options' -Wl, and -Xlinker)
+// is the words a and b for the system linker; the system C compiler, which
+// links in -cc mode, takes it as it is.
+void cmd_linker_words(const char* option) {
+    std::string_view rest = option + 4;
+    while (!rest.empty()) {
+        std::size_t comma = rest.find(',');
+        cmd_string(string_copy(std::string(rest.substr(0, comma)).c_str()));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+}
+
 void cmd_link_inputs(filename* input) {
     for (filename* p = input; p; p = p->next) {
         const char* n = p->name;
-        if (use_hp_linker && n[0] == '-' && (n[1] == 'B' || n[1] == 'L')) {
+        if (p->storage == INPUT_OPTION && !use_system_cc && std::strncmp(n, "-Wl,", 4) == 0) {
+            cmd_linker_words(n);
+        } else if (use_hp_linker && n[0] == '-' && (n[1] == 'B' || n[1] == 'L')) {
             cmd_string(n[1] == 'B' ? "-B" : "-L");
             cmd_string(n + 2);
         } else {
@@ -165,6 +193,7 @@ filename* do_produce(filename* input) {
     }
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_string(error_option(error_file));
+    cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
     filename* made = execute(input, capsule);
@@ -183,18 +212,25 @@ filename* do_produce(filename* input) {
 filename* do_preproc(filename* input) {
     if (!input) return nullptr;
     if (checker && !use_system_cc) return input;
-    filename* out = named_from(input, PREPROC_C);
+    // An assembly source for the preprocessor becomes an assembly source,
+    // assembled on unless only preprocessing was asked for.
+    bool assembly = input->type == AS_CPP_SOURCE;
+    filename* out = assembly && !make_preproc ? named_from(input, AS_SOURCE)
+                                              : make_filename(input, assembly ? AS_SOURCE : PREPROC_C, where(PREPROC_C));
+    if (out->storage != TEMP_FILE) out->name = avoid_named_inputs(out->name, "output file", nullptr);
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_list(exec_preproc);
     cmd_string(input->name);
     cmd_string(out->name);
     cmd_string(error_option(error_file));
+    if (assembly) cmd_string("-xassembler-with-cpp");
+    cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
     filename* made = execute(input, out);
     bool shown = run_zel(error_file);
     if (!made || !shown) return nullptr;
-    if (keeps[PREPROC_C]) return out;
+    if (keeps[PREPROC_C] || (assembly && !make_preproc)) return out;
     do_move(out, nullptr);  // -E: the text goes to the standard output
     return nullptr;
 }
