@@ -221,7 +221,6 @@ const char* file_suffix(int type) {
     case C_SPEC: s = "k"; break;
     case ERROR_FILE: s = "e"; break;
     case INDEP_CAPSULE_PLUS: s = "j+"; break;
-    case AS_CPP_SOURCE: s = "S"; break;
     // The system compiler of that variant wants its objects to end in .o,
     // so the bare object becomes x..o.
     case RAW_BINARY_OBJ: s = use_sparc_cc == 1 && use_system_cc ? ".o" : "b"; break;
@@ -232,6 +231,11 @@ const char* file_suffix(int type) {
     }
     std::strcpy(suffix, s);
     return suffix;
+}
+
+int suffix_type(const char* path) {
+    std::string base = find_basename(path);
+    return type_from_suffix(split_name(base.data()));
 }
 
 filename* find_filename(const char* path, int type) {

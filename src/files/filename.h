@@ -61,6 +61,8 @@ filename* add_filename(filename* a, filename* b);
 int find_type(int letter, int flag);
 const char* file_suffix(int type);
 filename* find_filename(const char* path, int type);
+// The type that the suffix of path's last component gives.
+int suffix_type(const char* path);
 int where(int type);
 filename* make_filename(filename* from, int type, int storage);
 // Whether the record names one of the run's outputs proper: a file made as

@@ -236,12 +236,12 @@ void read_link_envs() {
         read_env(("runtime/" + name).c_str());
 }
 
+// Whether the run goes on to the system link.
+bool links() { return !stops[BINARY_OBJ] && !make_preproc && !make_archive && !make_pretty && !checker; }
+
 // Whole-program optimisation asked for with -flto is the capsule merge of a
 // run that compiles several inputs and links them; otherwise nothing.
-bool merges_for_lto() {
-    return flag_lto && no_input_files > 1 && !stops[BINARY_OBJ] && !make_archive &&
-           !make_pretty && !use_system_cc && !checker;
-}
+bool merges_for_lto() { return flag_lto && no_input_files > 1 && links() && !use_system_cc; }
 
 bool keep_specs_with_objects() {
     if (checker && !use_system_cc) {
@@ -318,7 +318,6 @@ void update_options() {
     read_mode_env(flag_diag, done_diag, "wyc_diag");
     read_mode_env(flag_prof, done_prof, "wyc_prof");
     read_mode_env(time_commands, done_time, "wyc_time");
-    if (flag_compat) read_link_envs();
 
     if (show_api) {
         error(INFO, "API is %s", api_info);
@@ -334,6 +333,7 @@ void update_options() {
         stops[BINARY_OBJ] = 1;
     }
     if (merges_for_lto()) make_complex = 1;
+    if (flag_compat && links()) read_link_envs();
 
     if (make_complex) {
         if (keeps[INDEP_CAPSULE]) {

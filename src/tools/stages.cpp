@@ -56,6 +56,15 @@ const char* error_option(filename* error_file) { return string_concat("-r", erro
 // -object=: what the unit finally becomes as the command names it, from
 // which the producer names its dependency and coverage files as clang's
 // driver does from -o: the -o name, else the source's object.
+// The producer takes a .i file for preprocessed C and any other for C: an
+// input that -x typed otherwise is named to it in clang's words.
+void cmd_language_option(filename* input) {
+    if (!flag_compat) return;
+    int by_suffix = suffix_type(input->name);
+    if (input->type == PREPROC_C && by_suffix != PREPROC_C) cmd_string("-xcpp-output");
+    if (input->type == C_SOURCE && by_suffix == PREPROC_C) cmd_string("-xc");
+}
+
 void cmd_object_option(filename* input) {
     if (!flag_object) return;
     std::string object = final_name ? final_name : "";
@@ -193,6 +202,7 @@ filename* do_produce(filename* input) {
     }
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_string(error_option(error_file));
+    cmd_language_option(input);
     cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
@@ -223,7 +233,10 @@ filename* do_preproc(filename* input) {
     cmd_string(input->name);
     cmd_string(out->name);
     cmd_string(error_option(error_file));
-    if (assembly) cmd_string("-xassembler-with-cpp");
+    if (assembly)
+        cmd_string("-xassembler-with-cpp");
+    else
+        cmd_language_option(input);
     cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
