@@ -341,7 +341,8 @@ constexpr code_entry<const char*> string_codes[] = {
     {"PN", &progname},    {"TD", &temporary_dir}, {"VF", &version_flag}, {"WD", &workdir},
     {"XX", &xx_string},
     {"CA", &compat_multiarch}, {"CM", &compat_machine}, {"CV", &compat_version},
-    {"IS", &stdin_letter},     {"IT", &input_letter},   {"LK", &link_kind},
+    {"FL", &link_linker},      {"IS", &stdin_letter},   {"IT", &input_letter},
+    {"LK", &link_kind},
     {"SR", &sysroot},
 };
 

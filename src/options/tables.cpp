@@ -286,7 +286,7 @@ const optmap compat_optmap[] = {
     {"-fprofile-instr-generate$", "AUf$0|ALRprofile",          "as -fprofile-generate"},
     {"-fopenmp-simd",            "AUf$0",                      "honours OpenMP's simd directives only"},
     {"-fopenmp$",                "AUf$0|ALRopenmp",            "honours OpenMP's directives, with its run-time library"},
-    {"-fuse-ld=$",               "Efuse-ld/$1",                "links with the system linker of that name (bfd, gold, lld, mold)"},
+    {"-fuse-ld=$",               "SFL$1",                "links with the system linker of that name (bfd, gold, lld, mold)"},
     {"-pthread",                 "AOc$0|ALMpthread",           "compiles and links for threads"},
     {"-pg",                      "1PF",                        "as -p"},
     // What the link makes.

@@ -33,6 +33,7 @@ const char* compat_machine = nullptr;
 const char* compat_multiarch = nullptr;
 const char* sysroot = nullptr;
 const char* link_kind = nullptr;
+const char* link_linker = nullptr;
 const char* input_letter = "?";
 const char* stdin_letter = "c";
 
@@ -226,6 +227,8 @@ std::string link_mode_name() {
 // then the run-time libraries, each combination once.
 void read_link_envs() {
     if (std::string mode = link_mode_name(); !mode.empty()) read_env(("link/" + mode).c_str());
+    // After the mode, whose environment names the system compiler's linker.
+    if (link_linker) read_env(("fuse-ld/" + std::string(link_linker)).c_str());
     for (const std::string& name : distinct_words(usr_sanitizers))
         read_env(("sanitize/" + name).c_str());
     if (std::string rt = joined(distinct_words(std_sanitizer_rt)); !rt.empty()) {

@@ -25,6 +25,7 @@ extern const char* compat_machine;   // the target as the system C compiler name
 extern const char* compat_multiarch; // the multiarch directory name of the C library
 extern const char* sysroot;          // --sysroot
 extern const char* link_kind;        // what the link makes: shared, pie, no-pie, static-pie
+extern const char* link_linker;      // the linker of -fuse-ld
 extern const char* input_letter;     // the type letter of the next named inputs (-x)
 extern const char* stdin_letter;     // the type letter of standard input ("-")
 
