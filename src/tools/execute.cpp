@@ -137,9 +137,12 @@ bool wait_for(pid_t pid, int& status) {
 
 // A tool that ended normally: a signal held back for it is taken now.
 int exited(int code) {
-    if (last_signal) {
+    if (int sig = last_signal) {
+        // Taken once: the clean-up's own commands (an external remover, say)
+        // end normally too, and must not report it again.
+        last_signal = 0;
         last_command = last_signaled_cmd;
-        handler(last_signal);
+        handler(sig);
     }
     return code;
 }
