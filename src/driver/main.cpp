@@ -123,13 +123,22 @@ void main_start(const char* name, char** envp) {
     initialise_options();
 }
 
+// No signal may be taken between the directory's making and its recording.
+// The built-in command runs with the signals held; an external one waits
+// for its child with them open, so the directory counts as made while it
+// runs: the name is fresh and unpredictable, and what is found there is
+// this run's (removing nothing there is no failure).
 void main_middle() {
     tempdir = make_temp_name(temporary_dir, "wyc");
     cmd_list(exec_mkdir);
     cmd_string(tempdir);
-    execute(nullptr, nullptr);
-    if (last_return != 0) error(FATAL, "Can't create temporary directory");
+    hold_signals();
     made_tempdir = true;
+    execute(nullptr, nullptr);
+    made_tempdir = last_return == 0;
+    release_signals();
+    if (!made_tempdir) error(FATAL, "Can't create temporary directory");
+    poll_signals();
 }
 
 void main_end() {
