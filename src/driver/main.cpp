@@ -2,8 +2,10 @@
 // the compilation graph, and the one clean-up path every way out goes through.
 #include "driver/main.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +84,22 @@ void install_handlers() {
 
 void ignore_interrupts() { std::signal(SIGINT, SIG_IGN); }
 
+// A standard descriptor closed at start is taken by /dev/null, opened the
+// wrong way round so that using it fails as on a closed one. Otherwise the
+// first file the driver opens would take its number, and what is meant for
+// standard output or standard error would land in a start-up file or an
+// archive.
+void hold_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (held > fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
 bool newer_than_run(const struct stat& st) {
     return st.st_mtim.tv_sec > run_start.tv_sec ||
            (st.st_mtim.tv_sec == run_start.tv_sec && st.st_mtim.tv_nsec >= run_start.tv_nsec);
@@ -112,6 +130,7 @@ void stop_child() {
 }  // namespace
 
 void main_start(const char* name, char** envp) {
+    hold_standard_descriptors();
     clock_gettime(CLOCK_REALTIME, &run_start);
     environment = envp;
     buffer = static_cast<char*>(xalloc(buffer_size));
