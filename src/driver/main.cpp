@@ -3,6 +3,7 @@
 #include "driver/main.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -30,6 +31,7 @@ filename* input_files = nullptr;
 volatile std::sig_atomic_t caught_signal = 0;
 sigset_t wait_mask;
 sigset_t spawn_mask;
+sigset_t ignored_at_start;
 
 namespace {
 
@@ -84,6 +86,19 @@ void install_handlers() {
 
 void ignore_interrupts() { std::signal(SIGINT, SIG_IGN); }
 
+// A reader of standard output that went away would kill the driver without
+// its clean-up: the driver sees a failed write instead, and reports it. Its
+// tools get what the driver was started with.
+void ignore_write_signals() {
+    sigemptyset(&ignored_at_start);
+    for (int sig : {SIGPIPE}) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) sigaddset(&ignored_at_start, sig);
+        std::signal(sig, SIG_IGN);
+    }
+}
+
 // A standard descriptor closed at start is taken by /dev/null, opened the
 // wrong way round so that using it fails as on a closed one. Otherwise the
 // first file the driver opens would take its number, and what is meant for
@@ -99,6 +114,8 @@ void hold_standard_descriptors() {
         }
     }
 }
+
+bool output_lost = false;
 
 bool newer_than_run(const struct stat& st) {
     return st.st_mtim.tv_sec > run_start.tv_sec ||
@@ -138,6 +155,7 @@ void main_start(const char* name, char** envp) {
     for (const char* p = name; *p; ++p)
         if (*p == '/') base = p + 1;
     progname = base;
+    ignore_write_signals();
     install_handlers();
     initialise_options();
 }
@@ -174,8 +192,27 @@ void main_end() {
         execute(nullptr, nullptr);
     }
     kill_stray();
+    flush_output();
     if (late_signal) exit_status = 1;
     std::exit(exit_status);
+}
+
+// What cannot be written to standard output (the listing of -v or -dry, a
+// dump) was asked for and is lost: the run ends there, and fails. Said
+// once; during the clean-up it only fails the run.
+void flush_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    std::clearerr(stdout);
+    if (output_lost) {
+        exit_status = 1;
+        return;
+    }
+    output_lost = true;
+    if (cleaning_up) {
+        report(FATAL, "Can't write standard output");
+        return;
+    }
+    error(FATAL, "Can't write standard output");
 }
 
 void handler(int sig) {
