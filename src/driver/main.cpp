@@ -86,12 +86,12 @@ void install_handlers() {
 
 void ignore_interrupts() { std::signal(SIGINT, SIG_IGN); }
 
-// A reader of standard output that went away would kill the driver without
-// its clean-up: the driver sees a failed write instead, and reports it. Its
-// tools get what the driver was started with.
+// A reader of standard output that went away, or a file-size limit, would
+// kill the driver without its clean-up: the driver sees a failed write
+// instead, and reports it. Its tools get what the driver was started with.
 void ignore_write_signals() {
     sigemptyset(&ignored_at_start);
-    for (int sig : {SIGPIPE}) {
+    for (int sig : {SIGPIPE, SIGXFSZ}) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);
         if (old.sa_handler == SIG_IGN) sigaddset(&ignored_at_start, sig);

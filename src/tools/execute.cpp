@@ -111,7 +111,7 @@ int spawn(pid_t& pid) {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGINT, SIGSEGV, SIGTERM, SIGFPE, SIGCHLD}) sigaddset(&defaults, sig);
-    for (int sig : {SIGPIPE})
+    for (int sig : {SIGPIPE, SIGXFSZ})
         if (!sigismember(&ignored_at_start, sig)) sigaddset(&defaults, sig);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setsigmask(&attr, &spawn_mask);
