@@ -49,6 +49,7 @@ public:
         : diags_(diags), id_(diags.getCustomDiagID(clang::DiagnosticsEngine::Error, "%0 is not portable")) {}
 
     void decl(clang::Decl* d) {
+        if (d->isImplicit()) return;  // the compiler's own (a builtin's declaration)
         if (auto* a = llvm::dyn_cast<clang::FileScopeAsmDecl>(d)) refuse(a->getAsmLoc(), "inline assembly");
         if (auto* dd = llvm::dyn_cast<clang::DeclaratorDecl>(d)) type(dd->getType(), dd->getTypeSpecStartLoc());
         if (auto* td = llvm::dyn_cast<clang::TypedefNameDecl>(d)) type(td->getUnderlyingType(), td->getBeginLoc());
