@@ -24,12 +24,12 @@ import argparse
 import glob
 import os
 import re
-import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host import ratios, timed  # noqa: E402  (the same alternation as the host tool chain's)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CACHE = os.path.join(ROOT, 'bench', 'cache')
@@ -55,24 +55,6 @@ print(fib(27), t[1], t[#t], #s, count, string.format("%.6f", x))
 
 def run(cmd, cwd=None, **kw):
     return subprocess.run(cmd, cwd=cwd, check=True, capture_output=True, text=True, **kw)
-
-
-def timed(cmd, cwd=None):
-    start = time.perf_counter()
-    subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
-
-
-def ratios(rounds, a, b):
-    """Median and range of a()/b() over rounds, the order swapped each round."""
-    values = []
-    for i in range(rounds):
-        if i % 2:
-            tb, ta = b(), a()
-        else:
-            ta, tb = a(), b()
-        values.append(ta / tb)
-    return statistics.median(values), min(values), max(values)
 
 
 def debian_source_entry():
@@ -169,11 +151,11 @@ def measure(wyc, rounds, baseline=None):
     with tempfile.TemporaryDirectory(prefix='wyc-bench-portable-') as work:
         lua_native, lua_portable = lua_programs(wyc, work)
         same_output(lua_native, lua_portable, 'Lua')
-        med, lo, hi = ratios(rounds, lambda: timed(lua_portable), lambda: timed(lua_native))
+        med, lo, hi = ratios(rounds, lambda: timed(lua_portable, work), lambda: timed(lua_native, work))
         rows.append(('run time of a Lua program: portable / native', med, lo, hi, 'at most 1.05'))
         mica_native, mica_portable, n_portable, n_all = mica_programs(wyc, work)
         same_output(mica_native, mica_portable, 'mica')
-        med, lo, hi = ratios(rounds, lambda: timed(mica_portable), lambda: timed(mica_native))
+        med, lo, hi = ratios(rounds, lambda: timed(mica_portable, work), lambda: timed(mica_native, work))
         rows.append(('run time of mica bench (%d of %d sources portable): portable / native' % (n_portable, n_all),
                      med, lo, hi, 'at most 1.05'))
 

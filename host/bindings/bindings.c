@@ -12,6 +12,7 @@
 #include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <wchar.h>
 
 /* The target's list behind a portable one. */
 #define REAL(ap) (*(va_list *)*(void *const *)(ap))
@@ -33,6 +34,21 @@ int __nuv_vscanf(const char *restrict format, const void *ap) { return vscanf(fo
 int __nuv_vsscanf(const char *restrict s, const char *restrict format, const void *ap) {
     return vsscanf(s, format, REAL(ap));
 }
+
+int __nuv_vfwprintf(FILE *restrict f, const wchar_t *restrict format, const void *ap) {
+    return vfwprintf(f, format, REAL(ap));
+}
+int __nuv_vswprintf(wchar_t *restrict s, size_t n, const wchar_t *restrict format, const void *ap) {
+    return vswprintf(s, n, format, REAL(ap));
+}
+int __nuv_vwprintf(const wchar_t *restrict format, const void *ap) { return vwprintf(format, REAL(ap)); }
+int __nuv_vfwscanf(FILE *restrict f, const wchar_t *restrict format, const void *ap) {
+    return vfwscanf(f, format, REAL(ap));
+}
+int __nuv_vswscanf(const wchar_t *restrict s, const wchar_t *restrict format, const void *ap) {
+    return vswscanf(s, format, REAL(ap));
+}
+int __nuv_vwscanf(const wchar_t *restrict format, const void *ap) { return vwscanf(format, REAL(ap)); }
 
 /* The C library's macros, which read its tables in place. */
 #define CLASS(name) \

@@ -45,6 +45,11 @@ enum class extension {
     sign_extend_32,  // and every 32-bit integer is sign-extended to 64 bits (RV64)
 };
 
+// How an aggregate of 9 to 16 bytes passes in two registers: as two
+// arguments (x86-64, where either may go to the stack alone) or as one
+// array of two, which stays whole (AAPCS64, RV64), as clang passes it.
+enum class pair { split, array };
+
 struct target {
     std::string_view triple;
     std::string_view datalayout;
@@ -55,15 +60,16 @@ struct target {
     std::string_view abi;            // the "target-abi" module flag; empty: none
     va_abi va;
     extension ext;
+    pair pairs;
 };
 
 inline constexpr target targets[] = {
     {"x86_64-pc-linux-gnu", "e-m:e-p270:32:32-p271:32:32-p272:64:64-i64:64-f80:128-n8:16:32:64-S128", "x86-64",
-     "generic", "+cx8,+fxsr,+mmx,+sse,+sse2,+x87", "none", "", va_abi::x86_64, extension::keep},
+     "generic", "+cx8,+fxsr,+mmx,+sse,+sse2,+x87", "none", "", va_abi::x86_64, extension::keep, pair::split},
     {"aarch64-unknown-linux-gnu", "e-m:e-i8:8:32-i16:16:32-i64:64-i128:128-n32:64-S128", "generic", "",
-     "+neon,+outline-atomics,+v8a", "non-leaf", "", va_abi::aapcs64, extension::none},
+     "+neon,+outline-atomics,+v8a", "non-leaf", "", va_abi::aapcs64, extension::none, pair::array},
     {"riscv64-unknown-linux-gnu", "e-m:e-p:64:64-i64:64-i128:128-n64-S128", "", "", "+64bit,+a,+c,+d,+f,+m", "none",
-     "lp64d", va_abi::riscv64, extension::sign_extend_32},
+     "lp64d", va_abi::riscv64, extension::sign_extend_32, pair::array},
 };
 
 // Whether a triple names the portable target.

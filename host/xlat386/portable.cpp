@@ -13,6 +13,7 @@
 
 #include "common/message.h"
 #include "common/targets.h"
+#include "xlat386/aggregates.h"
 #include "xlat386/va_abi.h"
 
 namespace xlat386 {
@@ -248,6 +249,7 @@ void lower_portable(llvm::Module& m, const host::target& t, const std::string& p
         lists(f, t, path).lower();
         f.removeFnAttr(llvm::StringRef(host::portable_mark));
     }
+    pass_small_aggregates_in_registers(m, t);
     extend(m, t.ext);
     if (!t.abi.empty() && !m.getModuleFlag("target-abi"))
         m.addModuleFlag(llvm::Module::Error, "target-abi", llvm::MDString::get(m.getContext(), llvm::StringRef(t.abi)));

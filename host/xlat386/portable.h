@@ -10,6 +10,8 @@
 //     copies; va_arg reads that list as the target's ABI says (va_abi.h);
 //   - an aggregate given through "..." is a pointer to a copy of it, which
 //     the portable va_arg reads, rather than the aggregate itself;
+//   - a small aggregate passed or returned by value travels in registers
+//     (aggregates.h);
 //   - the extension attributes of small integers, as the target's ABI wants
 //     them on each function and call (targets.h, extension).
 // Code that came from elsewhere (the API library's bindings, compiled for

@@ -15,6 +15,7 @@
 #include <llvm/Support/raw_ostream.h>
 #include <llvm/Target/TargetMachine.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -216,15 +217,65 @@ define i32 @g(%struct.P* %x) {
         for (auto* c : calls)
             if (c->getCalledFunction() && c->getCalledFunction()->getName() == "variadic") call = c;
         ASSERT_NE(call, nullptr);
-        // The fixed parameter is the callee's own business; the one through
-        // "..." is a copy, made just before the call.
-        EXPECT_TRUE(call->paramHasAttr(0, llvm::Attribute::ByVal));
+        // The fixed parameter travels in a register (as any small aggregate
+        // does); the one through "..." is a copy, made just before the call.
+        EXPECT_TRUE(call->getArgOperand(0)->getType()->isIntegerTy(64));
         EXPECT_FALSE(call->paramHasAttr(2, llvm::Attribute::ByVal));
         auto* copy = llvm::dyn_cast<llvm::AllocaInst>(call->getArgOperand(2)->stripPointerCasts());
         ASSERT_NE(copy, nullptr) << l.text();
-        auto* memcpy = llvm::dyn_cast<llvm::MemCpyInst>(call->getPrevNode());
-        ASSERT_NE(memcpy, nullptr) << l.text();
-        EXPECT_EQ(memcpy->getRawDest()->stripPointerCasts(), copy);
+        bool copied = false;
+        for (llvm::Instruction* i = call->getPrevNode(); i && !copied; i = i->getPrevNode())
+            if (auto* memcpy = llvm::dyn_cast<llvm::MemCpyInst>(i))
+                copied = memcpy->getRawDest()->stripPointerCasts() == copy;
+        EXPECT_TRUE(copied) << l.text();
+    }
+}
+
+TEST(PortableLowering, SmallAggregatesTravelInRegisters) {
+    // 12 bytes in, 16 bytes out, 24 bytes in: the last stays in memory.
+    const std::string body = R"(
+%struct.T = type { i32, i32, i32 }
+%struct.Q = type { i64, i64 }
+%struct.L = type { i64, i64, i64 }
+define void @make(%struct.Q* noalias sret(%struct.Q) align 8 %out, %struct.T* byval(%struct.T) align 4 %in, %struct.L* byval(%struct.L) align 8 %big) {
+  %a = getelementptr %struct.T, %struct.T* %in, i32 0, i32 2
+  %v = load i32, i32* %a
+  %w = sext i32 %v to i64
+  %o = getelementptr %struct.Q, %struct.Q* %out, i32 0, i32 1
+  store i64 %w, i64* %o
+  ret void
+}
+define i64 @use(%struct.T* %t, %struct.L* %l) {
+  %q = alloca %struct.Q, align 8
+  call void @make(%struct.Q* sret(%struct.Q) align 8 %q, %struct.T* byval(%struct.T) align 4 %t, %struct.L* byval(%struct.L) align 8 %l)
+  %o = getelementptr %struct.Q, %struct.Q* %q, i32 0, i32 1
+  %v = load i64, i64* %o
+  ret i64 %v
+}
+)";
+    struct {
+        std::string_view arch;
+        std::string_view type;  // of make, once lowered
+    } const cases[] = {
+        {"x86_64", "{ i64, i64 } (i64, i64, %struct.L*)"},
+        {"aarch64", "{ i64, i64 } ([2 x i64], %struct.L*)"},
+        {"riscv64", "{ i64, i64 } ([2 x i64], %struct.L*)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arch);
+        lowered l = lower(body, target_named(c.arch));
+        llvm::Function& make = l.fn("make");
+        std::string type;
+        llvm::raw_string_ostream os(type);
+        make.getFunctionType()->print(os);
+        EXPECT_EQ(os.str(), c.type);
+        EXPECT_TRUE(make.hasParamAttribute(static_cast<unsigned>(make.arg_size() - 1), llvm::Attribute::ByVal));
+        auto calls = all<llvm::CallInst>(l.fn("use"));
+        auto made = std::find_if(calls.begin(), calls.end(), [](llvm::CallInst* call) {
+            return call->getCalledOperand()->stripPointerCasts()->getName() == "make";
+        });
+        ASSERT_NE(made, calls.end()) << l.text();
+        EXPECT_EQ((*made)->getFunctionType(), make.getFunctionType());
     }
 }
 

@@ -12,6 +12,9 @@
 struct pair { int a, b; };
 struct wide { double x, y, z; long tag; char label[13]; };
 union word { uint32_t u; float f; unsigned char bytes[4]; };
+struct twelve { int a, b, c; };
+struct sixteen { double d; long l; };
+union either { long l; double d; char c[6]; };
 struct flags { unsigned ready : 1; unsigned mode : 3; int level : 5; unsigned : 0; unsigned last : 7; };
 
 static struct pair swap(struct pair p) { return (struct pair){p.b, p.a}; }
@@ -22,6 +25,15 @@ static struct wide scale(struct wide w, double k) {
     w.tag += 1;
     w.label[0] = 'S';
     return w;
+}
+/* Aggregates of up to 16 bytes travel in registers; so do unions. */
+static struct sixteen mix(struct twelve t, union either e, struct sixteen s) {
+    struct sixteen r = {s.d * t.a + e.d, s.l + t.b * t.c};
+    return r;
+}
+static union either flip(union either e) {
+    e.c[0] = (char)(e.c[0] ^ 1);
+    return e;
 }
 static signed char narrow(signed char c, short s, unsigned char u, bool flag) {
     return (signed char)(c + s + u + flag);
@@ -43,6 +55,11 @@ int main(void) {
     struct wide w = {1.5, -2.0, 0.25, 41, "wide label"};
     struct wide v = scale(w, 2.0);
     printf("pair %d %d wide %.2f %.2f %.2f %ld %s (%s)\n", p.a, p.b, v.x, v.y, v.z, v.tag, v.label, w.label);
+
+    union either e = {.d = 0.5};
+    struct sixteen m = mix((struct twelve){3, 4, 5}, e, (struct sixteen){1.25, 100});
+    union either g = flip((union either){.l = 0x4142434445464748L});
+    printf("small %.3f %ld %lx\n", m.d, m.l, (unsigned long)g.l);
 
     union word u;
     u.f = 1.0f;
