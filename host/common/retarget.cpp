@@ -51,6 +51,10 @@ bool retarget(llvm::Module& m, const target& t, const std::string& path) {
     if (!ok) return false;
     m.setTargetTriple(llvm::StringRef(t.triple));
     m.setDataLayout(to);
+    // The ABI of floating point, which every object of a program shares
+    // (RV64's lp64d), whatever the capsule holds.
+    if (!t.abi.empty() && !m.getModuleFlag("target-abi"))
+        m.addModuleFlag(llvm::Module::Error, "target-abi", llvm::MDString::get(m.getContext(), llvm::StringRef(t.abi)));
     for (llvm::Function& f : m)
         if (!f.isDeclaration()) f.addFnAttr(llvm::StringRef(portable_mark));
     return true;

@@ -13,8 +13,9 @@ namespace host {
 
 struct target;
 
-// Gives m, a portable capsule, the triple and data layout of t, and marks
-// every function it defines (portable_mark) for the installer to lower.
+// Gives m, a portable capsule, the triple, data layout and ABI name of t,
+// and marks every function it defines (portable_mark) for the installer to
+// lower.
 // Fails, reporting with the capsule's path, when a struct of the capsule
 // would be laid out otherwise under t's data layout: its offsets were fixed
 // by the producer, and code generated for t would read other ones.

@@ -251,8 +251,6 @@ void lower_portable(llvm::Module& m, const host::target& t, const std::string& p
     }
     pass_small_aggregates_in_registers(m, t);
     extend(m, t.ext);
-    if (!t.abi.empty() && !m.getModuleFlag("target-abi"))
-        m.addModuleFlag(llvm::Module::Error, "target-abi", llvm::MDString::get(m.getContext(), llvm::StringRef(t.abi)));
 }
 
 }  // namespace xlat386

@@ -152,6 +152,10 @@ std::pair<std::string, std::string> subtarget(const llvm::Module& m) {
         if (!f.isDeclaration() && (f.hasFnAttribute("target-cpu") || f.hasFnAttribute("target-features")))
             return {f.getFnAttribute("target-cpu").getValueAsString().str(),
                     f.getFnAttribute("target-features").getValueAsString().str()};
+    // A capsule of data alone says nothing: another target's own defaults.
+    const host::target* t = host::find_target(m.getTargetTriple());
+    if (t && !host::same_target(llvm::StringRef(t->triple), llvm::StringRef(host::target_triple)))
+        return {std::string(t->cpu), std::string(t->features)};
     return {"x86-64", ""};
 }
 
