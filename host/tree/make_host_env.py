@@ -97,6 +97,13 @@ class Prober:
         return kept
 
 
+def link_line(cc, env, how=()):
+    """The linker's arguments of cc's link with how, the probe object's place
+    marked None (make_cross_env.py asks clang for other targets' links so)."""
+    with tempfile.TemporaryDirectory() as work:
+        return Prober(cc, env, work).line(how)
+
+
 def normal(word):
     """Absolute paths as the shortest spelling of the same file."""
     if word.startswith('-L') and len(word) > 2:
@@ -107,20 +114,34 @@ def normal(word):
 
 
 def split(args):
-    """Linker options and start files, library directories, what ends the link."""
+    """Linker options, start files, library directories, what ends the link."""
     at = args.index(None)
     before, after = args[:at], args[at + 1:]
-    starts, dirs = [], []
-    for a in before:
-        (dirs if a.startswith('-L') else starts).append(a)
+    options, starts, dirs = [], [], []
+    takes_value = {'-m', '-dynamic-linker', '-z', '-soname', '-rpath', '-T'}
+    i = 0
+    while i < len(before):
+        a = before[i]
+        if a in takes_value and i + 1 < len(before):
+            options += [a, before[i + 1]]
+            i += 2
+            continue
+        if a.startswith('-L'):
+            dirs.append(normal(a))
+        elif a.startswith('-'):
+            options.append(a)
+        else:
+            starts.append(normal(a))
+        i += 1
+    ends = [normal(a) for a in after]
     # A library directory the compiler names but this machine lacks is noise
     # from its configuration (a stale LIBRARY_PATH, say).
     dirs = [d for d in dirs if os.path.isdir(d[2:])]
     dirs = list(dict.fromkeys(dirs))
-    for f in [w for w in starts + after if not w.startswith('-') and os.path.isabs(w)]:
+    for f in starts + [e for e in ends if not e.startswith('-')]:
         if not os.path.isfile(f):
             fail("the system C compiler links with %s, which does not exist" % f)
-    return starts, dirs, after
+    return options, starts, dirs, ends
 
 
 def added(plain, more):
@@ -139,23 +160,32 @@ def quote(value):
     return '"' + value.replace('\\', '\\\\').replace('"', '\\"') + '"'
 
 
-def link_lines(ld, args):
-    starts, dirs, ends = split(args)
+def link_lines(options, starts, dirs, ends):
     return [
-        '# The linker, then its fixed options and the start files before the',
-        '# objects and libraries of the command line; the libraries and end',
-        '# files of the C library after them, in the order the system compiler',
-        '# gives.',
-        '+LD ' + quote(ld),
+        '# Start files before the objects and libraries of the command line; the',
+        '# libraries and end files of the C library after them, in the order the',
+        '# system compiler gives.',
         '+CRT0 ' + quote(' '.join(starts)),
+        '+CRT1 ""',
+        '+CRTN ""',
         '+SYS_LINK ' + quote(' '.join(dirs)),
+        '+SYS_LIB ""',
         '+SYS_LIBC ' + quote(' '.join(ends)),
         '',
     ]
 
 
+def mode_lines(ld, args):
+    """The link of a link mode: the linker alone, its fixed options before the
+    start files, so that the words of -Wl, and -Xlinker, which stand among
+    the objects, come after them as they do in the system compiler's link."""
+    options, starts, dirs, ends = split(args)
+    return ['# The linker; its fixed options go before the start files.',
+            '+LD ' + quote(ld)] + link_lines(options, options + starts, dirs, ends)
+
+
 def write(path, lines):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+    os.makedirs(os.path.dirname(path) or '.', exist_ok=True)
     tmp = path + '.tmp'
     with open(tmp, 'w') as f:
         f.write('\n'.join(lines))
@@ -216,7 +246,7 @@ def write_link_modes(out, gcc, ld, head):
         name = ','.join(words)
         write(os.path.join(out, 'link', name), head('link/' + name,
               'the link of %s' % ' '.join('-' + w for w in words), gcc.compiler)
-              + link_lines(ld, line))
+              + mode_lines(ld, line))
 
 
 def write_linkers(out, cc, env, head):
@@ -299,7 +329,7 @@ def main():
         def environment(name, how, head_lines, settings):
             """An environment linking as the system compiler does with how."""
             write(os.path.join(opts.dir, name), head_lines + [''] + settings + [''] +
-                  link_lines(ld, gcc.line(how)))
+                  mode_lines(ld, gcc.line(how)))
 
         environment('host', [], [
             '# host: the tool chain of this machine behind wyc.',
@@ -324,9 +354,6 @@ def main():
             '+AS ' + quote(assembler),
             '+CC ' + quote(cc),
             '+NNC "%s/lin_i386/bin/nnc"',
-            '+CRT1 ""',
-            '+CRTN ""',
-            '+SYS_LIB ""',
         ])
         environment('Goption', ['-shared'], [
             '# Goption: read by -G, which makes a shared object of the objects and',
