@@ -1,4 +1,5 @@
 #include "nuvc/diagnostics.h"
+#include "nuvc/portable.h"
 #include "common/message.h"
 
 #include <cstring>
@@ -283,6 +284,7 @@ void record_consumer::HandleDiagnostic(clang::DiagnosticsEngine::Level level, co
     llvm::SmallString<256> text;
     info.FormatDiagnostic(text);
     std::string message(text.str());
+    if (portable) message = portable_message(info, std::move(message));
     if (!options || options->ShowOptionNames) message += option_tag(level, info);
 
     if (!info.hasSourceManager() || !in_named_text(info.getSourceManager(), info.getLocation())) {

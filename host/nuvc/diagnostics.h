@@ -47,8 +47,9 @@ public:
     void BeginSourceFile(const clang::LangOptions& lang, const clang::Preprocessor* pp) override;
     void HandleDiagnostic(clang::DiagnosticsEngine::Level level, const clang::Diagnostic& info) override;
 
-    std::string tool;                                // named by diagnostics without a place
+    std::string tool;                                   // named by diagnostics without a place
     const clang::DiagnosticOptions* options = nullptr;  // the compiler's, once it has them
+    bool portable = false;  // worded as the portable mode words them (portable.h)
 
 private:
     void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation loc,

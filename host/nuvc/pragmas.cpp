@@ -100,7 +100,7 @@ void change_groups(checks& c, clang::DiagnosticsEngine& diags, std::string_view 
 }
 
 // clang keeps a line's exemption from -Werror on every later mapping of a
-// diagnostic it set to a warning; groups is no longer exempt.
+// diagnostic it set, whatever to; groups is no longer exempt.
 void forget_werror_exemption(clang::DiagnosticsEngine& diags, std::string_view groups) {
     while (!groups.empty()) {
         auto blank = groups.find(' ');
@@ -118,8 +118,9 @@ void forget_werror_exemption(clang::DiagnosticsEngine& diags, std::string_view g
 
 // Where the source begins, the command line's warning options come after
 // what the start-up texts set, as if those were options given before them:
-// a fresh state there (the last change once more), where the modes'
-// warnings are warnings that -Werror makes errors, then the command line.
+// a fresh state there (the last change once more), where what the modes
+// set is no longer exempt from -Werror (their warnings, and what the
+// command line turns on that they had silenced), then the command line.
 // The modes' errors stay the lines' own, so that they are not taken for
 // -Werror's (diagnostics.h).
 void settle_command_line(checks& c, clang::DiagnosticsEngine& diags, const clang::DiagnosticOptions& command_line,
@@ -127,8 +128,7 @@ void settle_command_line(checks& c, clang::DiagnosticsEngine& diags, const clang
     c.in_startup = false;
     if (c.startup_changes.empty()) return;
     set_groups(diags, c.startup_changes.back().groups, c.startup_changes.back().s, source);
-    for (const auto& change : c.startup_changes)
-        if (change.s == severity::warning) forget_werror_exemption(diags, change.groups);
+    for (const auto& change : c.startup_changes) forget_werror_exemption(diags, change.groups);
     clang::ProcessWarningOptions(diags, command_line, /*ReportDiags=*/false);
 }
 

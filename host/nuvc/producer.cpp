@@ -21,9 +21,11 @@
 //   -H            lists every file included, one "header" record each.
 //   -f<name>      a start-up file, read before the source, in the order
 //                 given: the file as named, else found on the -I
-//                 directories; a name that is no file is the producer's
-//                 flag -fprofile-calls (every function counts its calls,
-//                 for gprof), else clang's option -f<name>.
+//                 directories; a name that is no file is one of the
+//                 producer's flags, else clang's option -f<name>:
+//                 -fprofile-calls makes every function count its calls, for
+//                 gprof; -fportable makes a portable capsule, against the
+//                 ANSI C API's headers alone (portable.h).
 //   -e<name>      an end-up file, read after the source, found the same
 //                 way (no flags).
 //   -I<dir>       an include directory, searched in the order given,
@@ -76,6 +78,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,8 +95,10 @@
 #include "nuvc/assertions.h"
 #include "nuvc/cc1.h"
 #include "nuvc/clang_driver.h"
+#include "nuvc/dependencies.h"
 #include "nuvc/diagnostics.h"
 #include "nuvc/portability.h"
+#include "nuvc/portable.h"
 #include "nuvc/pragmas.h"
 #include "nuvc/stack.h"
 #include "nuvc/system.h"
@@ -121,6 +126,10 @@ bool is_file(const std::string& path) {
 }
 
 int errors = 0;
+
+// The tree's include directories, whose headers are the producer's own
+// (dependencies.h).
+std::string tree_include_dir;
 
 void error(std::string_view message) {
     nuvc::report_unplaced(host::tool_name(), "error", message);
@@ -246,7 +255,8 @@ struct watch {
 
 class produce_action final : public clang::EmitLLVMOnlyAction {
 public:
-    produce_action(watch w, const nuvc::words& words) : watch_(w), words_(words) {}
+    produce_action(watch w, const nuvc::words& words, bool portable)
+        : watch_(w), words_(words), portable_(portable) {}
 
     bool spec_written = false;
 
@@ -260,6 +270,7 @@ protected:
         all.push_back(std::move(codegen));
         if (auto names = nuvc::external_name_checker(ci.getDiagnostics(), watch_.bounds)) all.push_back(std::move(names));
         all.push_back(nuvc::own_checks(ci, *watch_.checks));
+        if (portable_) all.push_back(nuvc::portability_refusals(ci));
         if (!words_.spec_file.empty())
             all.push_back(nuvc::spec_writer(ci, words_.input, words_.spec_file, &spec_written));
         return std::make_unique<clang::MultiplexConsumer>(std::move(all));
@@ -268,6 +279,7 @@ protected:
 private:
     watch watch_;
     const nuvc::words& words_;
+    bool portable_;
 };
 
 // The preprocessor's roles: the text (-E), or only what it reads (-M, -MM:
@@ -362,8 +374,7 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
 // What the run made before it failed goes, as after any failure: the
 // dependency file and the spec file (the capsule is written last, whole or
 // not at all).
-int fail(const clang::CompilerInstance& ci, const nuvc::words& w, bool spec_written) {
-    const std::string& deps = ci.getDependencyOutputOpts().OutputFile;
+int fail(const std::string& deps, const nuvc::words& w, bool spec_written) {
     if (!deps.empty() && deps != "-") llvm::sys::fs::remove(deps);
     if (spec_written) llvm::sys::fs::remove(w.spec_file);
     return 1;
@@ -373,6 +384,7 @@ int fail(const clang::CompilerInstance& ci, const nuvc::words& w, bool spec_writ
 
 int main(int argc, char** argv) {
     host::set_tool_name(argv[0]);
+    tree_include_dir = nuvc::tree_includes(argv[0]);
     auto r = host::tool_name() == "nuvcpp" ? nuvc::role::preprocess : nuvc::role::produce;
     nuvc::words w = nuvc::read_words(r, {argv + 1, static_cast<std::size_t>(argc - 1)}, nuvc::clang_arity);
     if (w.error_file.empty()) {
@@ -421,6 +433,8 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     own.include_dirs = w.include_dirs;
     own.writable_strings = w.wsl;
     nuvc::merged_words merged = nuvc::merge_words(job->args, own);
+    if (s.portable) nuvc::make_portable(merged.args);
+    consumer.portable = s.portable;
     std::vector<const char*> args;
     for (const auto& word : merged.args) args.push_back(word.c_str());
 
@@ -441,8 +455,8 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     auto& warnings = command_line->Warnings;
     warnings.erase(warnings.begin(), warnings.begin() + static_cast<long>(merged.own_warnings));
 
+    std::string deps = nuvc::take_dependencies(ci, tree_include_dir);
     std::vector<std::string> made;  // what a stack overflow must not leave
-    const std::string& deps = ci.getDependencyOutputOpts().OutputFile;
     if (!deps.empty() && deps != "-") made.push_back(deps);
     nuvc::on_stack_overflow(host::error_record(host::record_diagnostic,
                                                {"error", w.input, "0", "0",
@@ -480,16 +494,16 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
             preprocess_action<clang::PrintPreprocessedAction> act(how);
             ok = ci.ExecuteAction(act);
         }
-        return ok ? 0 : fail(ci, w, false);
+        return ok ? 0 : fail(deps, w, false);
     }
-    produce_action act(how, w);
-    if (!ci.ExecuteAction(act)) return fail(ci, w, act.spec_written);
+    produce_action act(how, w, s.portable);
+    if (!ci.ExecuteAction(act)) return fail(deps, w, act.spec_written);
     std::unique_ptr<llvm::Module> module = act.takeModule();
-    if (!module) return fail(ci, w, act.spec_written);
+    if (!module) return fail(deps, w, act.spec_written);
     record_codegen(*module, installer_words(ci.getInvocation(), merged.args, *job));
     insert_profile_calls(*module);
-    if (!w.spec_file.empty() && !act.spec_written) return fail(ci, w, false);
-    if (!host::write_capsule(*module, w.output)) return fail(ci, w, act.spec_written);
+    if (!w.spec_file.empty() && !act.spec_written) return fail(deps, w, false);
+    if (!host::write_capsule(*module, w.output)) return fail(deps, w, act.spec_written);
     return 0;
 }
 

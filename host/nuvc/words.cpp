@@ -38,15 +38,18 @@ constexpr spelling gcc_spellings[] = {
 };
 
 // The producer's own -f words, after the start-up files: -fprofile-calls
-// makes every function count its calls for gprof (the profiled build of -p).
+// makes every function count its calls for gprof (the profiled build of
+// -p), -fportable a portable capsule (portable.h).
 struct own_flag {
     std::string_view word;
+    bool settled::*flag;
     bool on;
 };
 
 constexpr own_flag own_flags[] = {
-    {"-fprofile-calls", true},
-    {"-fno-profile-calls", false},
+    {"-fprofile-calls", &settled::profile_calls, true},
+    {"-fno-profile-calls", &settled::profile_calls, false},
+    {"-fportable", &settled::portable, true},
 };
 
 // Words the driver passes on for an older producer's dumps (-dump...), which
@@ -171,7 +174,7 @@ settled settle_words(const words& w, const clang_table& clang,
         bool own = false;
         for (const auto& f : own_flags)
             if (word == f.word) {
-                s.profile_calls = f.on;
+                s.*f.flag = f.on;
                 own = true;
             }
         if (own) continue;

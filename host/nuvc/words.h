@@ -57,6 +57,7 @@ struct settled {
     std::vector<std::string> startups, endups;  // paths, in order
     std::vector<std::string> clang_words;       // for clang's driver, in order
     bool profile_calls = false;                 // -fprofile-calls, the last of its kind
+    bool portable = false;                      // -fportable
     std::vector<std::string> errors;
 };
 

@@ -16,12 +16,15 @@ void main_middle();
 [[noreturn]] void main_end();
 [[noreturn]] void handler(int sig);
 void print_version();
+constexpr const char* version_number = "4.0";
+constexpr const char* revision_number = "1.9";
 
 // The four caught signals are open for the whole run; the catcher only
 // records them, and the main flow takes them at safe points.
 extern volatile std::sig_atomic_t caught_signal;
 extern sigset_t wait_mask;     // the run's mask: caught signals and SIGCHLD open
 extern sigset_t spawn_mask;    // the mask a child starts with
+extern sigset_t ignored_at_start;  // SIGPIPE, SIGXFSZ: ignored for the tools too
 // A safe point: a signal that arrived meanwhile is taken now (the run ends).
 // Costs a load and a compare: cheap enough for every option word.
 void poll_signals();
@@ -30,3 +33,6 @@ void poll_signals();
 // which opens them atomically; release_signals() goes back to the run's mask.
 void hold_signals();
 void release_signals();
+// Flushes standard output; a failed write ends the run (FATAL), or during
+// the clean-up fails it.
+void flush_output();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "driver/main.h"
@@ -24,6 +25,9 @@ bool used_final_name = false;
 namespace {
 
 int made_up_no = 0;  // the counter behind _wyc0000, _wyc0001, ...
+
+// The records made as outputs proper (asked for as OUTPUT_FILE).
+std::unordered_set<const filename*> asked_outputs;
 
 // The current directory with a slash appended; asked for once.
 const char* cwd_prefix = nullptr;
@@ -65,6 +69,7 @@ const char* current_directory() {
 // The type of a named input, from the suffix of its last path component.
 int type_from_suffix(std::string_view suffix) {
     if (suffix.empty()) return BINARY_OBJ;
+    if (suffix == "S" && flag_compat) return AS_CPP_SOURCE;
     if (suffix.size() == 1) return find_type(suffix[0], 1);
     if (suffix.size() == 2 && suffix[1] == '+') return find_type(suffix[0], 1);
     if (suffix == "pl") return PL_SOURCE;
@@ -107,6 +112,27 @@ std::string in_directory(const char* dir, std::string_view name) {
     path += name;
     return path;
 }
+
+// The names taken by units, by the unit that took each; a shared name is
+// free to every unit.
+constexpr int shared_name = -1;
+std::unordered_map<std::string, int> taken_names;
+
+std::string name_key(std::string_view path) {
+    std::string full = path.substr(0, 1) == "/" ? "" : current_directory();
+    full += path;
+    std::string key;
+    for (std::size_t at = 0; at < full.size();) {
+        std::size_t slash = full.find('/', at);
+        if (slash == std::string::npos) slash = full.size();
+        std::string_view part = std::string_view(full).substr(at, slash - at);
+        if (!part.empty() && part != ".") (key += '/') += part;
+        at = slash + 1;
+    }
+    return key;
+}
+
+void share_name(const std::string& path) { taken_names.emplace(name_key(path), shared_name); }
 
 // Gives the -o name to p when it is still free; true when p took it.
 bool take_final_name(filename* p) {
@@ -191,6 +217,9 @@ int find_type(int letter, int flag) {
     case 'T': return MIPS_T_FILE;
     case 'a': return ALL_TYPES;
     case 'h': return STARTUP_FILE;
+    case 'S':
+        if (flag_compat) return AS_CPP_SOURCE;
+        break;
     default: break;
     }
     error(WARNING, "Unknown file type, %c", letter);
@@ -224,6 +253,11 @@ const char* file_suffix(int type) {
     }
     std::strcpy(suffix, s);
     return suffix;
+}
+
+int suffix_type(const char* path) {
+    std::string base = find_basename(path);
+    return type_from_suffix(split_name(base.data()));
 }
 
 filename* find_filename(const char* path, int type) {
@@ -261,6 +295,7 @@ filename* make_filename(filename* from, int type, int storage) {
     p->uniq = from ? from->uniq : uniq_no++;
     p->type = type;
     p->storage = storage;
+    if (requested == OUTPUT_FILE) asked_outputs.insert(p);
     // A file kept only because it is an intermediate never takes the -o name.
     if (requested == OUTPUT_FILE && take_final_name(p)) return p;
 
@@ -272,6 +307,7 @@ filename* make_filename(filename* from, int type, int storage) {
         name = in_directory(tempdir, "_wyc.");
         name += file_suffix(type);
         p->base = from->base;
+        share_name(name);
     } else {
         if (from && !make_up_names) {
             p->base = from->base;
@@ -286,6 +322,15 @@ filename* make_filename(filename* from, int type, int storage) {
     }
     p->name = string_copy(name.c_str());
     return p;
+}
+
+bool is_asked_output(const filename* f) { return asked_outputs.count(f) != 0; }
+
+void take_name(const char* path, int uniq) { taken_names.emplace(name_key(path), uniq); }
+
+bool name_taken(const char* path, int uniq) {
+    auto it = taken_names.find(name_key(path));
+    return it != taken_names.end() && it->second != shared_name && it->second != uniq;
 }
 
 namespace {

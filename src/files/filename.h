@@ -28,6 +28,9 @@ enum file_type {
     PROGRAM_SPEC = 18,
     INDEP_CAPSULE_PLUS = 19,
     RAW_BINARY_OBJ = 20,
+    // An assembly source for the C preprocessor (x.S), known only while the
+    // compatible options are on: preprocessed to an AS_SOURCE, then assembled.
+    AS_CPP_SOURCE = 21,
     ALL_TYPES = 31
 };
 
@@ -58,8 +61,14 @@ filename* add_filename(filename* a, filename* b);
 int find_type(int letter, int flag);
 const char* file_suffix(int type);
 filename* find_filename(const char* path, int type);
+// The type that the suffix of path's last component gives.
+int suffix_type(const char* path);
 int where(int type);
 filename* make_filename(filename* from, int type, int storage);
+// Whether the record names one of the run's outputs proper: a file made as
+// OUTPUT_FILE because its type is a stop (the program, the objects of -c,
+// the -o name), not an intermediate kept beside them.
+bool is_asked_output(const filename* f);
 
 // A file's identity on the disk: two paths name the same file when their
 // identities are equal, whatever their spelling (links, "./", absolute).
@@ -87,6 +96,16 @@ bool holds_path(const path_set& set, const char* path);
 // The first record of files that names the file path names, by spelling or
 // by identity; path is statted once, and the records only when it exists.
 filename* same_file_in(filename* files, const char* path);
+
+// The files made for each unit (the files made from one input share its
+// uniq): no unit's file is named over another's, as x.c and sub/x.c would
+// both give x.o. The short temporary names are shared by every unit, each
+// passing through them before the next one starts. Paths are compared as
+// absolute, lexically tidied names ("./x.o" is x.o), without a system call.
+constexpr int no_unit = -2;  // a gathered output: every unit's file is another's
+void take_name(const char* path, int uniq);
+// Whether path is the name of a file made for a unit other than uniq.
+bool name_taken(const char* path, int uniq);
 
 // Named inputs are never written over or removed. The run records them once
 // the options are read (until then input_files itself is consulted), because

@@ -36,6 +36,14 @@ bool exec_error = false;
 
 namespace {
 
+// The outputs proper that commands of this run wrote, in order.
+std::vector<const char*> made_outputs;
+
+void note_outputs(filename* output) {
+    for (filename* p = output; p; p = p->next)
+        if (p->storage == OUTPUT_FILE && p->name && is_asked_output(p)) made_outputs.push_back(p->name);
+}
+
 constexpr std::string_view builtin_prefix = "builtin/";
 
 void store(const char* s) {
@@ -105,12 +113,14 @@ int run_builtin(std::string_view name, filename** output) {
 // blocking must not leak into; 0 and the child's id, or the spawn error.
 int spawn(pid_t& pid) {
     static char* no_environment[] = {nullptr};
-    std::fflush(stdout);  // what the driver said comes before what the tool says
+    flush_output();  // what the driver said comes before what the tool says
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGINT, SIGSEGV, SIGTERM, SIGFPE, SIGCHLD}) sigaddset(&defaults, sig);
+    for (int sig : {SIGPIPE, SIGXFSZ})
+        if (!sigismember(&ignored_at_start, sig)) sigaddset(&defaults, sig);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setsigmask(&attr, &spawn_mask);
     posix_spawnattr_setsigdefault(&attr, &defaults);
@@ -137,9 +147,12 @@ bool wait_for(pid_t pid, int& status) {
 
 // A tool that ended normally: a signal held back for it is taken now.
 int exited(int code) {
-    if (last_signal) {
+    if (int sig = last_signal) {
+        // Taken once: the clean-up's own commands (an external remover, say)
+        // end normally too, and must not report it again.
+        last_signal = 0;
         last_command = last_signaled_cmd;
-        handler(last_signal);
+        handler(sig);
     }
     return code;
 }
@@ -241,7 +254,9 @@ filename* execute(filename* input, filename* output) {
     std::string text;
     if (verbose) {
         print_cmd(text);
-        comment(1, "%s\n", text.c_str() + 1);
+        // As gcc's and clang's echo, the compatible options' goes to standard
+        // error, so that the output of -E -v is the preprocessed text alone.
+        comment(!flag_compat, "%s\n", text.c_str() + 1);
     }
     int result = run(&output);
     delay_signal_handling = 0;
@@ -249,6 +264,7 @@ filename* execute(filename* input, filename* output) {
     if (tidy_up) tidy_inputs(input);
     if (result == 0) {
         junk = nullptr;
+        note_outputs(output);
         poll_signals();
         return output;
     }
@@ -272,6 +288,12 @@ void remove_junk() {
             for (filename* q = p; q; q = q->aux)
                 if (q->storage == OUTPUT_FILE) remove_made_file(q->name);
     junk = nullptr;
+}
+
+void remove_made_outputs() {
+    if (!dry_run && !flag_keep_err)
+        for (const char* name : made_outputs) remove_made_file(name);
+    made_outputs.clear();
 }
 
 void kill_stray() {

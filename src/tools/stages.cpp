@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -27,9 +28,7 @@ namespace {
 
 // An output named from the input, kept or temporary as its type asks.
 filename* named_from(filename* input, int type) {
-    filename* out = make_filename(input, type, where(type));
-    if (out->storage != TEMP_FILE) out->name = avoid_named_inputs(out->name, "output file", nullptr);
-    return out;
+    return own_name(make_filename(input, type, where(type)), "output file", nullptr);
 }
 
 // The object a stage writes: named as binary_obj_type (x.b in spec mode),
@@ -52,6 +51,28 @@ bool run_zel(filename* error_file) {
 
 const char* error_option(filename* error_file) { return string_concat("-r", error_file->name); }
 
+// -object=: what the unit finally becomes as the command names it, from
+// which the producer names its dependency and coverage files as clang's
+// driver does from -o: the -o name, else the source's object.
+// The producer takes a .i file for preprocessed C and any other for C: an
+// input that -x typed otherwise is named to it in clang's words.
+void cmd_language_option(filename* input) {
+    if (!flag_compat) return;
+    int by_suffix = suffix_type(input->name);
+    if (input->type == PREPROC_C && by_suffix != PREPROC_C) cmd_string("-xcpp-output");
+    if (input->type == C_SOURCE && by_suffix == PREPROC_C) cmd_string("-xc");
+}
+
+void cmd_object_option(filename* input) {
+    if (!flag_object) return;
+    std::string object = final_name ? final_name : "";
+    if (!final_name) {
+        if (workdir) (object = workdir) += '/';
+        (object += input->base) += ".o";
+    }
+    cmd_string(string_concat("-object=", object.c_str()));
+}
+
 void cmd_nuv_link_libs() {
     for (list* p = std_nuv_link_libs; p; p = p->next) {
         bool seen = false;
@@ -71,10 +92,24 @@ const char* clash_word(int type) {
     }
 }
 
+// An option record "-Wl,a,b" (the compatible options' -Wl, and -Xlinker)
+// is the words a and b for the system linker; the system C compiler, which
+// links in -cc mode, takes it as it is.
+void cmd_linker_words(const char* option) {
+    std::string_view rest = option + 4;
+    while (!rest.empty()) {
+        std::size_t comma = rest.find(',');
+        cmd_string(string_copy(std::string(rest.substr(0, comma)).c_str()));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+}
+
 void cmd_link_inputs(filename* input) {
     for (filename* p = input; p; p = p->next) {
         const char* n = p->name;
-        if (use_hp_linker && n[0] == '-' && (n[1] == 'B' || n[1] == 'L')) {
+        if (p->storage == INPUT_OPTION && !use_system_cc && std::strncmp(n, "-Wl,", 4) == 0) {
+            cmd_linker_words(n);
+        } else if (use_hp_linker && n[0] == '-' && (n[1] == 'B' || n[1] == 'L')) {
             cmd_string(n[1] == 'B' ? "-B" : "-L");
             cmd_string(n + 2);
         } else {
@@ -85,17 +120,39 @@ void cmd_link_inputs(filename* input) {
 
 }  // namespace
 
-const char* avoid_named_inputs(const char* path, const char* word, filename* others) {
-    if (!is_named_input(path) && !same_file_in(others, path)) return path;
+namespace {
+
+// A temporary file lives in the run's own directory, where no named input
+// is, and is renamed without a word.
+const char* unique_name(const char* path, int uniq, bool temporary, const char* word,
+                        filename* others) {
+    auto input = [&](const char* p) { return !temporary && is_named_input(p); };
+    bool clash_input = input(path) || same_file_in(others, path);
+    if (!clash_input && !name_taken(path, uniq)) return path;
     path_set taken;
     for (filename* p = others; p; p = p->next)
         if (p->name) add_path(taken, p->name);
     std::string renamed = path;
     do renamed += '+';
-    while (is_named_input(renamed.c_str()) || holds_path(taken, renamed.c_str()));
+    while (input(renamed.c_str()) || holds_path(taken, renamed.c_str()) ||
+           name_taken(renamed.c_str(), uniq));
     const char* result = string_copy(renamed.c_str());
-    error(WARNING, "Renaming %s %s to %s to avoid clash with input", word, path, result);
+    if (!temporary)
+        error(WARNING, "Renaming %s %s to %s to avoid clash with %s", word, path, result,
+              clash_input ? "input" : "another output");
     return result;
+}
+
+}  // namespace
+
+const char* avoid_named_inputs(const char* path, const char* word, filename* others) {
+    return unique_name(path, no_unit, false, word, others);
+}
+
+filename* own_name(filename* file, const char* word, filename* others) {
+    file->name = unique_name(file->name, file->uniq, file->storage == TEMP_FILE, word, others);
+    take_name(file->name, file->uniq);
+    return file;
 }
 
 // ---- Moving and keeping ---------------------------------------------------
@@ -117,8 +174,8 @@ filename* do_move(filename* file, filename* target) {
 
 filename* do_keep(filename* file) {
     if (file->storage != TEMP_FILE) return file;
-    filename* kept = make_filename(file, file->type, PRESERVED_FILE);
-    kept->name = avoid_named_inputs(kept->name, "output file", nullptr);
+    filename* kept =
+        own_name(make_filename(file, file->type, PRESERVED_FILE), "output file", nullptr);
     cmd_list(exec_move);
     cmd_string(file->name);
     cmd_string(kept->name);
@@ -165,6 +222,8 @@ filename* do_produce(filename* input) {
     }
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_string(error_option(error_file));
+    cmd_language_option(input);
+    cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
     filename* made = execute(input, capsule);
@@ -183,18 +242,28 @@ filename* do_produce(filename* input) {
 filename* do_preproc(filename* input) {
     if (!input) return nullptr;
     if (checker && !use_system_cc) return input;
-    filename* out = named_from(input, PREPROC_C);
+    // An assembly source for the preprocessor becomes an assembly source,
+    // assembled on unless only preprocessing was asked for.
+    bool assembly = input->type == AS_CPP_SOURCE;
+    int type = assembly ? AS_SOURCE : PREPROC_C;
+    filename* out = own_name(make_filename(input, type, where(assembly && !make_preproc ? type : PREPROC_C)),
+                             "output file", nullptr);
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_list(exec_preproc);
     cmd_string(input->name);
     cmd_string(out->name);
     cmd_string(error_option(error_file));
+    if (assembly)
+        cmd_string("-xassembler-with-cpp");
+    else
+        cmd_language_option(input);
+    cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
     filename* made = execute(input, out);
     bool shown = run_zel(error_file);
     if (!made || !shown) return nullptr;
-    if (keeps[PREPROC_C]) return out;
+    if (keeps[PREPROC_C] || (assembly && !make_preproc)) return out;
     do_move(out, nullptr);  // -E: the text goes to the standard output
     return nullptr;
 }
@@ -328,9 +397,12 @@ filename* do_cc(filename* input, int type) {
         written = make_filename(input, out->type, PRESERVED_FILE);
         // Named after the source whatever names the driver makes up.
         written->name = string_concat(string_concat(input->base, "."), file_suffix(out->type));
-        if (is_named_input(written->name)) {
-            // That name cannot be changed, so the input would be lost.
-            error(SERIOUS, "Output file %s would overwrite an input file", written->name);
+        // That name cannot be changed, so the input, or another unit's
+        // file, would be lost.
+        bool input_lost = is_named_input(written->name);
+        if (input_lost || name_taken(written->name, written->uniq)) {
+            error(SERIOUS, "Output file %s would overwrite %s", written->name,
+                  input_lost ? "an input file" : "another output");
             exec_error = true;
             return nullptr;
         }
@@ -447,8 +519,7 @@ filename* do_build_file(filename* input, int type) {
     input->type = UNKNOWN_TYPE;
     filename* out = make_filename(input, type, where(type));
     input->type = own_type;
-    if (out->storage != TEMP_FILE)
-        out->name = avoid_named_inputs(out->name, "object archive", input);
+    own_name(out, "object archive", input);
     cmd_list(exec_build_arch);
     cmd_string(out->name);
     cmd_filename(input);
