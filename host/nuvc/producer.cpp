@@ -61,7 +61,6 @@
 #include <clang/Frontend/CompilerInvocation.h>
 #include <clang/Frontend/FrontendActions.h>
 #include <clang/Frontend/MultiplexConsumer.h>
-#include <clang/Frontend/Utils.h>
 #include <clang/Lex/Preprocessor.h>
 #include <clang/Lex/PreprocessorOptions.h>
 #include <llvm/IR/Metadata.h>
@@ -78,7 +77,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -415,16 +413,14 @@ int main(int argc, char** argv) {
 
 namespace {
 
-// From clang's driver to the capsule or the preprocessed text.
-int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nuvc::bounds& bounds) {
-    std::string_view in = w.input;
-    bool preprocessed = in.size() > 2 && in.ends_with(".i");
-
-    nuvc::record_consumer consumer;
-    consumer.tool = host::tool_name();
+// The compiler's invocation: clang's driver's words for the unit, merged
+// with the producer's own.
+bool make_invocation(clang::CompilerInstance& ci, nuvc::record_consumer& consumer, nuvc::role r,
+                     const nuvc::words& w, const nuvc::settled& s, nuvc::cc1_job& job, nuvc::merged_words& merged) {
     nuvc::cc1_request request{r, w.input, driver_words(w, s), w.object, w.linked, w.output};
-    std::optional<nuvc::cc1_job> job = nuvc::build_cc1(request, consumer);
-    if (!job) return 1;
+    std::optional<nuvc::cc1_job> made = nuvc::build_cc1(request, consumer);
+    if (!made) return false;
+    job = std::move(*made);
     nuvc::producer_words own;
     own.warnings.assign(std::begin(own_warnings), std::end(own_warnings));
     if (w.not_ansi) own.warnings.insert(own.warnings.end(), std::begin(not_ansi_words), std::end(not_ansi_words));
@@ -432,28 +428,65 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     own.configured_words = nuvc::configured_include_words;
     own.include_dirs = w.include_dirs;
     own.writable_strings = w.wsl;
-    nuvc::merged_words merged = nuvc::merge_words(job->args, own);
+    merged = nuvc::merge_words(job.args, own);
     if (s.portable) nuvc::make_portable(merged.args);
-    consumer.portable = s.portable;
     std::vector<const char*> args;
     for (const auto& word : merged.args) args.push_back(word.c_str());
-
-    clang::CompilerInstance ci;
     llvm::IntrusiveRefCntPtr<clang::DiagnosticIDs> ids(new clang::DiagnosticIDs());
     llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> opts(new clang::DiagnosticOptions());
     clang::DiagnosticsEngine setup(ids, opts, &consumer, /*ShouldOwnClient=*/false);
-    if (!clang::CompilerInvocation::CreateFromArgs(ci.getInvocation(), args, setup)) return 1;
+    if (!clang::CompilerInvocation::CreateFromArgs(ci.getInvocation(), args, setup)) return false;
     consumer.options = &ci.getDiagnosticOpts();
+    consumer.portable = s.portable;
     ci.createDiagnostics(&consumer, /*ShouldOwnClient=*/false);
     ci.setVerboseOutputStream(llvm::nulls());
     ci.getFrontendOpts().DisableFree = true;
     if (r == nuvc::role::preprocess) ci.getFrontendOpts().OutputFile = w.output;
-    // The command line's warning options alone, for where the source
-    // begins (pragmas.h).
-    llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> command_line(
-        new clang::DiagnosticOptions(ci.getDiagnosticOpts()));
-    auto& warnings = command_line->Warnings;
+    return true;
+}
+
+// The command line's warning options alone, for where the source begins
+// (pragmas.h).
+llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> command_line_warnings(const clang::CompilerInstance& ci,
+                                                                         const nuvc::merged_words& merged) {
+    llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> options(new clang::DiagnosticOptions(ci.getDiagnosticOpts()));
+    auto& warnings = options->Warnings;
     warnings.erase(warnings.begin(), warnings.begin() + static_cast<long>(merged.own_warnings));
+    return options;
+}
+
+// The unit's texts besides the source: the start-up and end-up files, and
+// clang's -imacros and -include files, which come after the start-up ones.
+bool gather_texts(clang::CompilerInstance& ci, asserting_files& files, const nuvc::words& w,
+                  const nuvc::settled& s, bool preprocessed, nuvc::unit_texts& texts) {
+    texts.apply = [&files](std::string& text) { files.apply(text); };
+    if (!preprocessed) {
+        std::string problem;
+        if (!nuvc::read_startups(texts, s.startups, problem)) {
+            error(problem);
+            return false;
+        }
+        texts.endups = s.endups;
+    }
+    auto& pp_options = ci.getPreprocessorOpts();
+    texts.macro_includes = std::move(pp_options.MacroIncludes);
+    texts.includes = std::move(pp_options.Includes);
+    pp_options.MacroIncludes.clear();
+    pp_options.Includes.clear();
+    return read_endups(ci, files, w, texts);
+}
+
+// From clang's driver to the capsule or the preprocessed text.
+int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nuvc::bounds& bounds) {
+    std::string_view in = w.input;
+    bool preprocessed = in.size() > 2 && in.ends_with(".i");
+    nuvc::record_consumer consumer;
+    consumer.tool = host::tool_name();
+    clang::CompilerInstance ci;
+    nuvc::cc1_job job;
+    nuvc::merged_words merged;
+    if (!make_invocation(ci, consumer, r, w, s, job, merged)) return 1;
+    auto command_line = command_line_warnings(ci, merged);
 
     std::string deps = nuvc::take_dependencies(ci, tree_include_dir);
     std::vector<std::string> made;  // what a stack overflow must not leave
@@ -465,21 +498,7 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
 
     auto files = llvm::makeIntrusiveRefCnt<asserting_files>(llvm::vfs::getRealFileSystem());
     nuvc::unit_texts texts;
-    texts.apply = [&files](std::string& text) { files->apply(text); };
-    if (!preprocessed) {
-        std::string problem;
-        if (!nuvc::read_startups(texts, s.startups, problem)) {
-            error(problem);
-            return 1;
-        }
-        texts.endups = s.endups;
-    }
-    auto& pp_options = ci.getPreprocessorOpts();
-    texts.macro_includes = std::move(pp_options.MacroIncludes);
-    texts.includes = std::move(pp_options.Includes);
-    pp_options.MacroIncludes.clear();
-    pp_options.Includes.clear();
-    if (!read_endups(ci, *files, w, texts)) return 1;
+    if (!gather_texts(ci, *files, w, s, preprocessed, texts)) return 1;
     ci.createFileManager(files);
 
     nuvc::checks checks;
@@ -500,7 +519,7 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     if (!ci.ExecuteAction(act)) return fail(deps, w, act.spec_written);
     std::unique_ptr<llvm::Module> module = act.takeModule();
     if (!module) return fail(deps, w, act.spec_written);
-    record_codegen(*module, installer_words(ci.getInvocation(), merged.args, *job));
+    record_codegen(*module, installer_words(ci.getInvocation(), merged.args, job));
     insert_profile_calls(*module);
     if (!w.spec_file.empty() && !act.spec_written) return fail(deps, w, false);
     if (!host::write_capsule(*module, w.output)) return fail(deps, w, act.spec_written);
