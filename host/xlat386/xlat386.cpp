@@ -103,13 +103,20 @@ void apply_codegen_words(const llvm::Module& m, llvm::TargetOptions& options) {
 
 bool at_least_o2(opt_level l) { return l != opt_level::O0 && l != opt_level::O1; }
 
-llvm::TargetOptions target_options(const xlat386::words& w) {
+bool any_full_debug(const llvm::Module& m) {
+    return llvm::any_of(m.debug_compile_units(), [](const llvm::DICompileUnit* cu) {
+        return cu->getEmissionKind() == llvm::DICompileUnit::FullDebug;
+    });
+}
+
+llvm::TargetOptions target_options(const llvm::Module& m, const xlat386::words& w) {
     llvm::TargetOptions o;
     o.UseInitArray = true;
     o.RelaxELFRelocations = true;
     o.DebuggerTuning = llvm::DebuggerKind::GDB;
-    // Call sites described for the debugger, where optimised code needs them.
-    o.EmitCallSiteInfo = w.debug && w.level != opt_level::O0;
+    // Call sites described for the debugger, where optimised code needs
+    // them and the capsule describes more than lines.
+    o.EmitCallSiteInfo = w.debug && w.level != opt_level::O0 && any_full_debug(m);
     // Unoptimised code is for quick builds: every jump gets its long form
     // at once rather than after relaxation.
     o.MCOptions.MCRelaxAll = w.level == opt_level::O0;
@@ -152,7 +159,7 @@ std::unique_ptr<llvm::TargetMachine> target_machine(const llvm::Module& m, const
     std::string err;
     const llvm::Target* target = llvm::TargetRegistry::lookupTarget(m.getTargetTriple(), err);
     if (!target) host::fatal("%s: %s", current.c_str(), err.c_str());
-    llvm::TargetOptions options = target_options(w);
+    llvm::TargetOptions options = target_options(m, w);
     apply_codegen_words(m, options);
     auto reloc = m.getPICLevel() == llvm::PICLevel::NotPIC ? llvm::Reloc::Static : llvm::Reloc::PIC_;
     auto [cpu, features] = subtarget(m);
