@@ -1,5 +1,7 @@
 #include "xlat386/words.h"
 
+#include <algorithm>
+
 #include "common/version.h"
 #include "common/words.h"
 
@@ -15,6 +17,89 @@ constexpr level_word level_words[] = {
     {"-O0", opt_level::O0}, {"-O1", opt_level::O1}, {"-O2", opt_level::O2},
     {"-O3", opt_level::O3}, {"-Os", opt_level::Os}, {"-Oz", opt_level::Oz},
 };
+
+// -Wa,<option>: one row a spelling, its value after "=" where it takes
+// one; a reading gives false for a value it cannot take.
+struct assembler_word {
+    std::string_view spelling;
+    bool value;
+    bool (*apply)(assembler_options&, std::string_view value);
+};
+
+template <bool assembler_options::*member>
+bool turn_on(assembler_options& a, std::string_view) {
+    a.*member = true;
+    return true;
+}
+
+template <compression kind>
+bool compress(assembler_options& a, std::string_view) {
+    a.compress = kind;
+    return true;
+}
+
+bool compress_named(assembler_options& a, std::string_view v) {
+    a.compress = compression_named(v);
+    return a.compress.has_value();
+}
+
+bool relax(assembler_options& a, std::string_view v) {
+    a.relax_relocations = v == "yes";
+    return v == "yes" || v == "no";
+}
+
+// For assembly sources, which compiled code is not.
+bool describe_sources(assembler_options&, std::string_view) { return true; }
+
+constexpr assembler_word assembler_words[] = {
+    {"--noexecstack", false, turn_on<&assembler_options::noexecstack>},
+    {"--compress-debug-sections", false, compress<compression::zlib>},
+    {"--compress-debug-sections", true, compress_named},
+    {"--nocompress-debug-sections", false, compress<compression::none>},
+    {"-mrelax-relocations", true, relax},
+    {"--fatal-warnings", false, turn_on<&assembler_options::fatal_warnings>},
+    {"--no-warn", false, turn_on<&assembler_options::no_warn>},
+    {"-W", false, turn_on<&assembler_options::no_warn>},
+    {"-g", false, describe_sources},
+    {"--gen-debug", false, describe_sources},
+    {"--gdwarf-2", false, describe_sources},
+    {"--gdwarf-3", false, describe_sources},
+    {"--gdwarf-4", false, describe_sources},
+    {"--gdwarf-5", false, describe_sources},
+};
+
+// Reads the options of one -Wa, word; gives back why it cannot, or "".
+std::string assembler_list(assembler_options& a, std::string_view word) {
+    std::string_view list = word.substr(4);
+    bool dir_next = false;
+    for (;;) {
+        std::size_t comma = list.find(',');
+        std::string_view o = list.substr(0, comma);
+        if (dir_next || (o.substr(0, 2) == "-I" && o.size() > 2)) {
+            if (o.empty()) return std::string(word) + ": -I names no directory";
+            a.include_dirs.emplace_back(dir_next ? o : o.substr(2));
+            dir_next = false;
+        } else if (o == "-I") {
+            dir_next = true;
+        } else if (o.empty()) {
+            return std::string(word) + ": an option is empty";
+        } else {
+            std::size_t eq = o.find('=');
+            auto row = std::find_if(std::begin(assembler_words), std::end(assembler_words),
+                                    [&](const assembler_word& r) {
+                                        return r.spelling == o.substr(0, eq) && r.value == (eq != std::string_view::npos);
+                                    });
+            if (row == std::end(assembler_words))
+                return std::string(word) + ": the integrated assembler knows no option " + std::string(o);
+            if (!row->apply(a, eq == std::string_view::npos ? "" : o.substr(eq + 1)))
+                return std::string(word) + ": " + std::string(o.substr(eq + 1)) + " is no value for " +
+                       std::string(row->spelling);
+        }
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return dir_next ? std::string(word) + ": -I names no directory" : "";
+}
 
 bool option(words& w, std::string_view a) {
     if (a == "-H")
@@ -63,6 +148,11 @@ words read_words(const std::vector<std::string_view>& args) {
         if (a == "-S") {
             w.error = "-S stands right before the input, the object and the assembly file";
             return w;
+        }
+        if (a.substr(0, 4) == "-Wa,") {
+            w.error = assembler_list(w.assembler, a);
+            if (!w.error.empty()) return w;
+            continue;
         }
         if (!option(w, a)) {
             w.error = host::refused_word(a);

@@ -1,8 +1,8 @@
 // xlat386: the installer. It optimises a target-dependent capsule and
 // generates this machine's code for it, as assembly or as an object.
 //
-//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... <input> <output>
-//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... -S <input> <object> <assembly>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-Wa,<option>]... <input> <output>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-Wa,<option>]... -S <input> <object> <assembly>
 //
 //   <input> <output>   writes the assembly of the capsule, or with -c its
 //                      object (the environment host asks for objects).
@@ -18,6 +18,9 @@
 //   -O0 -O1 -O2 -O3 -Os -Oz
 //                      the optimisation level (the driver's -Wt,-O3); -O2 when
 //                      none is given, the last when several are.
+//   -Wa,<option>[,<option>]...
+//                      options of the integrated assembler, as a C compiler's
+//                      driver hands them to its assembler (xlat386/words.h).
 //   -version           writes xlat386's version line on standard error first;
 //                      given alone, that is all xlat386 does.
 //
@@ -167,8 +170,14 @@ llvm::TargetOptions target_options(const llvm::Module& m, const xlat386::words& 
     o.LoopAlignment = c.align_loops;
     if (!c.binutils_version.empty())
         o.BinutilsVersion = llvm::TargetMachine::parseBinutilsVersion(c.binutils_version);
-    o.CompressDebugSections = compression(c.compress.value_or(xlat386::compression::none));
-    o.RelaxELFRelocations = true;
+    // The integrated assembler's options; -Wa, over the capsule's -gz.
+    const xlat386::assembler_options& as = w.assembler;
+    o.CompressDebugSections = compression(as.compress.value_or(c.compress.value_or(xlat386::compression::none)));
+    o.RelaxELFRelocations = as.relax_relocations;
+    o.MCOptions.MCNoExecStack = as.noexecstack;
+    o.MCOptions.MCFatalWarnings = as.fatal_warnings;
+    o.MCOptions.MCNoWarn = as.no_warn;
+    o.MCOptions.IASSearchPaths = as.include_dirs;
     o.MCOptions.Dwarf64 = c.dwarf64;
     // Unoptimised code is for quick builds: every jump gets its long form
     // at once rather than after relaxation.
@@ -199,13 +208,26 @@ llvm::OptimizationLevel pipeline_level(opt_level l) {
     }
 }
 
-// The processor the producer compiled for, as its functions say.
+// The processor and features of clang's target machine are those of its
+// command line, which every function carries unless its source asks for
+// others (a target attribute): those that all functions agree on, or
+// else that most carry, the first of equals.
 std::pair<std::string, std::string> subtarget(const llvm::Module& m) {
-    for (const llvm::Function& f : m)
-        if (!f.isDeclaration() && f.hasFnAttribute("target-cpu"))
-            return {f.getFnAttribute("target-cpu").getValueAsString().str(),
-                    f.getFnAttribute("target-features").getValueAsString().str()};
-    return {"x86-64", ""};
+    std::vector<std::pair<std::pair<std::string, std::string>, unsigned>> seen;
+    for (const llvm::Function& f : m) {
+        if (f.isDeclaration() || !f.hasFnAttribute("target-cpu")) continue;
+        std::pair<std::string, std::string> t{f.getFnAttribute("target-cpu").getValueAsString().str(),
+                                              f.getFnAttribute("target-features").getValueAsString().str()};
+        auto it = llvm::find_if(seen, [&](const auto& s) { return s.first == t; });
+        if (it == seen.end())
+            seen.emplace_back(std::move(t), 1);
+        else
+            ++it->second;
+    }
+    if (seen.empty()) return {"x86-64", ""};
+    return std::max_element(seen.begin(), seen.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
 }
 
 std::unique_ptr<llvm::TargetMachine> target_machine(const llvm::Module& m, const xlat386::words& w,

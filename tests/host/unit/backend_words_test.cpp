@@ -143,6 +143,68 @@ TEST(XlatWords, RefusesWhatItCannotHonour) {
     for (const auto& c : cases) EXPECT_EQ(xlat386::read_words(c.words).error, c.error) << c.error;
 }
 
+TEST(XlatWords, AssemblerOptions) {
+    using xlat386::compression;
+    struct {
+        args words;
+        bool noexecstack, relax, fatal, no_warn;
+        std::optional<compression> compress;
+        strings include_dirs;
+    } const cases[] = {
+        {{"-Wa,--noexecstack"}, true, true, false, false, std::nullopt, {}},
+        {{"-Wa,--compress-debug-sections"}, false, true, false, false, compression::zlib, {}},
+        {{"-Wa,--compress-debug-sections=none"}, false, true, false, false, compression::none, {}},
+        // Several in one word, and the later of two words.
+        {{"-Wa,-mrelax-relocations=no,--fatal-warnings", "-Wa,--compress-debug-sections=zlib",
+          "-Wa,--nocompress-debug-sections"},
+         false, false, true, false, compression::none, {}},
+        {{"-Wa,-mrelax-relocations=no", "-Wa,-mrelax-relocations=yes"}, false, true, false, false, std::nullopt, {}},
+        {{"-Wa,--no-warn"}, false, true, false, true, std::nullopt, {}},
+        {{"-Wa,-W"}, false, true, false, true, std::nullopt, {}},
+        // A directory joined or as the next item.
+        {{"-Wa,-I,/inc", "-Wa,-I/other,--noexecstack"}, true, true, false, false, std::nullopt, {"/inc", "/other"}},
+        // What describes assembly sources changes nothing here.
+        {{"-Wa,-g,--gdwarf-5", "-Wa,--gen-debug,--gdwarf-2"}, false, true, false, false, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        args words = c.words;
+        words.insert(words.end(), {"in.t", "out.o"});
+        xlat386::words w = xlat386::read_words(words);
+        SCOPED_TRACE(std::string(c.words.front()));
+        EXPECT_EQ(w.error, "");
+        EXPECT_EQ(w.assembler.noexecstack, c.noexecstack);
+        EXPECT_EQ(w.assembler.relax_relocations, c.relax);
+        EXPECT_EQ(w.assembler.fatal_warnings, c.fatal);
+        EXPECT_EQ(w.assembler.no_warn, c.no_warn);
+        EXPECT_EQ(w.assembler.compress, c.compress);
+        EXPECT_EQ(w.assembler.include_dirs, c.include_dirs);
+        EXPECT_EQ(w.input, "in.t");
+    }
+}
+
+TEST(XlatWords, RefusesAssemblerOptionsItCannotHonour) {
+    struct {
+        std::string_view word;
+        std::string error;
+    } const cases[] = {
+        {"-Wa,--64", "-Wa,--64: the integrated assembler knows no option --64"},
+        {"-Wa,--noexecstack,--execstack",
+         "-Wa,--noexecstack,--execstack: the integrated assembler knows no option --execstack"},
+        {"-Wa,--gdwarf-6", "-Wa,--gdwarf-6: the integrated assembler knows no option --gdwarf-6"},
+        {"-Wa,--noexecstack=yes", "-Wa,--noexecstack=yes: the integrated assembler knows no option --noexecstack=yes"},
+        {"-Wa,-mrelax-relocations",
+         "-Wa,-mrelax-relocations: the integrated assembler knows no option -mrelax-relocations"},
+        {"-Wa,-mrelax-relocations=maybe", "-Wa,-mrelax-relocations=maybe: maybe is no value for -mrelax-relocations"},
+        {"-Wa,--compress-debug-sections=zlib-gnu",
+         "-Wa,--compress-debug-sections=zlib-gnu: zlib-gnu is no value for --compress-debug-sections"},
+        {"-Wa,-I", "-Wa,-I: -I names no directory"},
+        {"-Wa,-I,", "-Wa,-I,: -I names no directory"},
+        {"-Wa,", "-Wa,: an option is empty"},
+        {"-Wa,--noexecstack,,-W", "-Wa,--noexecstack,,-W: an option is empty"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(xlat386::read_words({c.word, "in.t", "out.o"}).error, c.error);
+}
+
 // The capsule's words as the installer reads them: later over earlier,
 // from clang's defaults, with what clang's driver implies.
 TEST(XlatChoices, ReadsAsClangsDriver) {
