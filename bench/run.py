@@ -23,6 +23,10 @@ accounting of each run.
      through the installed driver against clang -O2 and gcc -O2, and the
      built program's run time against clang -O2's (bench/host.py, also
      runnable alone).
+  6. The installer against clang's back end on one big unit (Lua as one
+     file, from Debian's source package), at -O0 -g and -O2: time and peak
+     memory, and the whole driver against clang on the C source
+     (bench/backend.py, also runnable alone).
 
 It builds what it measures (a release build of the driver in build-bench/,
 the helpers in bench/tools/ with cc) and writes bench/README.md with the
@@ -299,9 +303,23 @@ def host_toolchain(quick):
     return host.measure(wyc, rounds=3 if quick else 7)
 
 
+def installer(quick):
+    """Item 6: xlat386 against clang's back end on one big unit, and the
+    driver against clang on its source. Rows for the table, or None without
+    a host tool chain in the build."""
+    tree = os.path.join(BUILD, 'dist', 'lib', 'wyc')
+    if not os.path.exists(os.path.join(tree, 'lin_i386', 'bin', 'xlat386')):
+        return None
+    sys.path.insert(0, BENCH)
+    import backend
+    print('== the installer against clang\'s back end')
+    return backend.measure(tree, rounds=3 if quick else 7, pair=os.path.join(TOOLS, 'pair'),
+                           wyc=os.path.join(BUILD, 'dist', 'bin', 'wyc'))
+
+
 # ---- the report --------------------------------------------------------------------
 
-def report(self_rows, memory, command_rows, scale_rows, sizes, host, quick):
+def report(self_rows, memory, command_rows, scale_rows, sizes, host, backend, quick):
     out = []
     w = out.append
     w('# Benchmarks\n')
@@ -348,6 +366,16 @@ def report(self_rows, memory, command_rows, scale_rows, sizes, host, quick):
             w('| %s | %s | %s-%s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), goal))
     else:
         w('Not measured: this build has no host tool chain.')
+    w('\n## 6. The installer against clang\'s back end: Lua as one unit\n')
+    if backend:
+        w('Time and peak resident memory, each a median of alternated pairs; xlat386 installs the '
+          'IR that clang writes with its passes off, and the two objects are the same.\n')
+        w('| measure | time | range | peak RSS | goal |')
+        w('|---|---|---|---|---|')
+        for label, ratio, lo, hi, rss, goal in backend:
+            w('| %s | %s | %s-%s | %s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), fmt(rss), goal))
+    else:
+        w('Not measured: this build has no host tool chain.')
     return '\n'.join(out) + '\n'
 
 
@@ -374,7 +402,7 @@ def main():
                                                1000: max(3, reps // 8)})
         scale_rows = scaling(wyc, work, sizes, reps // 2, shutil.which('valgrind'))
     text = report(self_rows, memory, command_rows, scale_rows, sizes, host_toolchain(opts.quick),
-                  opts.quick)
+                  installer(opts.quick), opts.quick)
     print()
     print(text)
     if not opts.no_readme:
