@@ -425,6 +425,10 @@ void imply(choices& c) {
         c.thread_atomics = plain.thread_atomics;
     }
     if (!(c.sanitizers & san::hwaddress)) c.hwaddress_aliasing = plain.hwaddress_aliasing;
+    // Profiles that clang's driver refuses to mix.
+    if (c.profile_generate && (c.cs_profile_generate || c.profile_use))
+        c.errors.emplace_back(std::string("the code-generation choices profile-generate and ") +
+                              (c.profile_use ? "profile-use" : "cs-profile-generate") + ": they do not go together");
 }
 
 }  // namespace

@@ -105,6 +105,10 @@ xlat386::choices read_choices(const llvm::Module& m) {
 
 bool at_least_o2(opt_level l) { return l != opt_level::O0 && l != opt_level::O1; }
 
+// Whether some compile unit describes the program for a debugger (the
+// units' iteration passes over those that describe nothing).
+bool describes(const llvm::Module& m) { return !llvm::empty(m.debug_compile_units()); }
+
 bool any_full_debug(const llvm::Module& m) {
     return llvm::any_of(m.debug_compile_units(), [](const llvm::DICompileUnit* cu) {
         return cu->getEmissionKind() == llvm::DICompileUnit::FullDebug;
@@ -132,13 +136,6 @@ void continue_name_count(llvm::Module& m) {
         clashes.push_back(new llvm::GlobalVariable(m, byte, false, llvm::GlobalValue::PrivateLinkage, nullptr,
                                                    "wyc.name.count"));
     for (llvm::GlobalVariable* g : clashes) g->eraseFromParent();
-}
-
-// Whether some compile unit describes the program for a debugger.
-bool describes(const llvm::Module& m) {
-    return llvm::any_of(m.debug_compile_units(), [](const llvm::DICompileUnit* cu) {
-        return cu->getEmissionKind() != llvm::DICompileUnit::NoDebug;
-    });
 }
 
 // -mno-red-zone, as the capsule's functions carry it: the instrumentation's
@@ -368,8 +365,9 @@ void name_coverage_files(llvm::Module& m, const xlat386::choices& c) {
     }
 }
 
-// clang's profile options: -fprofile-generate, -fprofile-use of a profile
-// of the IR (one of the front end's the producer has applied), -fcs-profile-generate.
+// clang's profile options: -fprofile-generate, -fprofile-use of a profile of
+// the IR (a profile of the front end's counters is the producer's to apply),
+// -fcs-profile-generate.
 llvm::Optional<llvm::PGOOptions> profile_options(const xlat386::choices& c) {
     llvm::Optional<llvm::PGOOptions> o;
     bool dip = c.debug_info_for_profiling;

@@ -357,6 +357,12 @@ TEST(XlatChoices, NamesEachWordItCannotHonour) {
         xlat386::choices read = xlat386::read_choices({c.word});
         EXPECT_EQ(read.errors, strings{"the code-generation choice \"" + std::string(c.word) + "\": " + c.error});
     }
+    // Profiles that do not go together, as in clang.
+    EXPECT_EQ(xlat386::read_choices({"profile-generate=", "profile-use=x.profdata"}).errors,
+              strings{"the code-generation choices profile-generate and profile-use: they do not go together"});
+    EXPECT_EQ(xlat386::read_choices({"cs-profile-generate=", "profile-generate=dir"}).errors,
+              strings{"the code-generation choices profile-generate and cs-profile-generate: they do not go together"});
+    EXPECT_EQ(xlat386::read_choices({"cs-profile-generate=", "profile-use=x.profdata"}).errors, strings{});
     // Every word that cannot be honoured is named, not only the first.
     EXPECT_EQ(xlat386::read_choices({"bogus", "function-sections", "sanitize=bogus"}).errors.size(), 2u);
 }
