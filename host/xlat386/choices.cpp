@@ -286,14 +286,12 @@ constexpr sanitize_option sanitize_options[] = {
 };
 
 std::string sanitizer_option(choices& c, std::string_view option) {
-    std::size_t eq = option.find('=');
-    std::string_view spelling = option.substr(0, eq);
-    for (const sanitize_option& o : sanitize_options)
-        if (o.spelling == spelling && o.value == (eq != std::string_view::npos))
-            return o.apply ? o.apply(c, eq == std::string_view::npos ? "" : option.substr(eq + 1)) : "";
+    spelled o = spelling_of(option);
+    if (const sanitize_option* row = row_spelled(sanitize_options, o))
+        return row->apply ? row->apply(c, o.value) : "";
     // The code generator's spelling of one coverage feature.
     constexpr std::string_view feature = "-fsanitize-coverage-";
-    if (eq == std::string_view::npos && option.substr(0, feature.size()) == feature)
+    if (!o.has_value && option.substr(0, feature.size()) == feature)
         if (std::optional<unsigned> bit = coverage_bit(option.substr(feature.size()))) {
             c.coverage |= *bit;
             return "";
@@ -380,16 +378,15 @@ constexpr bool every_word_read() {
 static_assert(every_word_read(), "a word of host/common/codegen.h is not read here");
 
 std::string read_word(choices& c, std::string_view word) {
-    std::size_t eq = word.find('=');
-    std::string_view name = word.substr(0, eq);
+    spelled w = spelling_of(word);
     auto known = std::find_if(std::begin(host::codegen_words), std::end(host::codegen_words),
-                              [&](const host::codegen_word& w) { return w.name == name; });
+                              [&](const host::codegen_word& k) { return k.name == w.name; });
     if (known == std::end(host::codegen_words)) return "this installer does not know it";
-    if (known->value != (eq != std::string_view::npos))
-        return known->value ? "it needs a value (" + std::string(name) + "=...)" : "it takes no value";
+    if (known->value != w.has_value)
+        return known->value ? "it needs a value (" + std::string(w.name) + "=...)" : "it takes no value";
     auto a = std::find_if(std::begin(word_actions), std::end(word_actions),
-                          [&](const word_action& w) { return w.name == name; });
-    return a->apply(c, eq == std::string_view::npos ? "" : word.substr(eq + 1));
+                          [&](const word_action& r) { return r.name == w.name; });
+    return a->apply(c, w.value);
 }
 
 // What clang's driver implies once it has read every option.
@@ -437,6 +434,12 @@ std::optional<compression> compression_named(std::string_view name) {
     if (name == "none") return compression::none;
     if (name == "zlib") return compression::zlib;
     return std::nullopt;
+}
+
+spelled spelling_of(std::string_view word) {
+    std::size_t eq = word.find('=');
+    if (eq == std::string_view::npos) return {word, "", false};
+    return {word.substr(0, eq), word.substr(eq + 1), true};
 }
 
 int choices::coverage_type() const {

@@ -8,6 +8,7 @@
 // coverage that trace-pc-guard asks for) is implied here too.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,22 @@ struct choices {
 };
 
 choices read_choices(const std::vector<std::string_view>& words);
+
+// An option or word "<name>" or "<name>=<value>", taken apart.
+struct spelled {
+    std::string_view name, value;
+    bool has_value;
+};
+spelled spelling_of(std::string_view word);
+
+// The row of a table of options ({spelling, value, ...}: "<spelling>", or
+// "<spelling>=<value>" where value is set) that w is spelled as, or null.
+template <class Row, std::size_t N>
+const Row* row_spelled(const Row (&rows)[N], const spelled& w) {
+    for (const Row& r : rows)
+        if (r.spelling == w.name && r.value == w.has_value) return &r;
+    return nullptr;
+}
 
 // zlib or none, as clang's --compress-debug-sections= names them (clang 14
 // has dropped zlib-gnu).

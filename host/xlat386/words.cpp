@@ -1,7 +1,5 @@
 #include "xlat386/words.h"
 
-#include <algorithm>
-
 #include "common/version.h"
 #include "common/words.h"
 
@@ -84,16 +82,11 @@ std::string assembler_list(assembler_options& a, std::string_view word) {
         } else if (o.empty()) {
             return std::string(word) + ": an option is empty";
         } else {
-            std::size_t eq = o.find('=');
-            auto row = std::find_if(std::begin(assembler_words), std::end(assembler_words),
-                                    [&](const assembler_word& r) {
-                                        return r.spelling == o.substr(0, eq) && r.value == (eq != std::string_view::npos);
-                                    });
-            if (row == std::end(assembler_words))
-                return std::string(word) + ": the integrated assembler knows no option " + std::string(o);
-            if (!row->apply(a, eq == std::string_view::npos ? "" : o.substr(eq + 1)))
-                return std::string(word) + ": " + std::string(o.substr(eq + 1)) + " is no value for " +
-                       std::string(row->spelling);
+            spelled s = spelling_of(o);
+            const assembler_word* row = row_spelled(assembler_words, s);
+            if (!row) return std::string(word) + ": the integrated assembler knows no option " + std::string(o);
+            if (!row->apply(a, s.value))
+                return std::string(word) + ": " + std::string(s.value) + " is no value for " + std::string(s.name);
         }
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
