@@ -120,16 +120,20 @@ bool any_full_debug(const llvm::Module& m) {
 // is not in a capsule: in the compiler that made the capsule it is where the
 // front end's clashes (".str", ".str.1", ...) left it, which the highest
 // suffix among the globals' names gives. The count is brought there by as
-// many clashes, so that the passes name their globals as in that compiler.
+// many clashes, so that the passes name their globals as in that compiler;
+// a suffix beyond the number of globals is not a count's, and a capsule
+// cannot make the installer clash its names a billion times.
 void continue_name_count(llvm::Module& m) {
-    unsigned highest = 0;
+    unsigned globals = 0, highest = 0;
     for (const llvm::GlobalValue& g : m.global_values()) {
+        ++globals;
         llvm::StringRef name = g.getName();
         std::size_t dot = name.rfind('.');
         unsigned n = 0;
         if (dot != llvm::StringRef::npos && dot > 0 && !name.substr(dot + 1).getAsInteger(10, n))
             highest = std::max(highest, n);
     }
+    highest = std::min(highest, globals);
     llvm::Type* byte = llvm::Type::getInt8Ty(m.getContext());
     std::vector<llvm::GlobalVariable*> clashes;
     for (unsigned i = 0; i <= highest; ++i)
