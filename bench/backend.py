@@ -13,7 +13,7 @@ against clang compiling the C source.
 Rounds alternate which side goes first (bench/tools/pair); each figure is
 the median of the per-round ratios, never a lone absolute time.
 
-    python3 bench/backend.py [--rounds N] [--tree DIR] [--pair PATH]
+    python3 bench/backend.py [--rounds N] [--wyc PATH] [--clang PATH] [--pair PATH]
 """
 import argparse
 import filecmp
@@ -107,10 +107,10 @@ def ratio(a, b, field):
     return statistics.median(values), min(values), max(values)
 
 
-def measure(tree, clang='clang', rounds=5, pair=os.path.join(ROOT, 'build-bench', 'bench-tools', 'pair'),
-            wyc=None):
-    """Rows (figure, time ratio and range, memory ratio, goal) for the table."""
-    xlat = os.path.join(tree, 'lin_i386', 'bin', 'xlat386')
+def measure(wyc, rounds=5, clang='clang', pair=os.path.join(ROOT, 'build-bench', 'bench-tools', 'pair')):
+    """Rows (figure, time ratio and range, memory ratio, goal) for the table;
+    wyc is the installed driver, whose tree holds the installer."""
+    xlat = os.path.join(os.path.dirname(os.path.dirname(wyc)), 'lib', 'wyc', 'lin_i386', 'bin', 'xlat386')
     clang = shutil.which(clang) or clang  # pair runs a path, not a name
     rows = []
     with tempfile.TemporaryDirectory(prefix='wyc-bench-backend-') as work:
@@ -128,21 +128,19 @@ def measure(tree, clang='clang', rounds=5, pair=os.path.join(ROOT, 'build-bench'
             name = 'xlat386 %s%s / clang %s%s -c onelua.bc (its back end)' % (
                 level, ' -H' if debug else '', level, ' -g' if debug else '')
             rows.append((name,) + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0'))
-        if wyc:
-            for level, g, wt in (('-O0', ['-g'], ['-Wt,-O0']), ('-O2', [], [])):
-                ours = [wyc] + g + wt + flags + ['-c', source, '-o', os.path.join(work, 'w.o')]
-                theirs = [clang, level] + g + flags + ['-c', source, '-o', os.path.join(work, 'c.o')]
-                a, b = alternated(pair, rounds, ours, theirs, work)
-                rows.append(('wyc %s-c onelua.c / clang %s%s -c onelua.c' % (
-                    ' '.join(g + wt) + ' ' if g or wt else '', level, ' -g' if g else ''),)
-                            + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0' if g else ''))
+        for level, g, wt in (('-O0', ['-g'], ['-Wt,-O0']), ('-O2', [], [])):
+            ours = [wyc] + g + wt + flags + ['-c', source, '-o', os.path.join(work, 'w.o')]
+            theirs = [clang, level] + g + flags + ['-c', source, '-o', os.path.join(work, 'c.o')]
+            a, b = alternated(pair, rounds, ours, theirs, work)
+            rows.append(('wyc %s-c onelua.c / clang %s%s -c onelua.c' % (
+                ' '.join(g + wt) + ' ' if g or wt else '', level, ' -g' if g else ''),)
+                        + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0' if g else ''))
     return rows
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--rounds', type=int, default=5)
-    parser.add_argument('--tree', default=os.path.join(ROOT, 'build', 'dist', 'lib', 'wyc'))
     parser.add_argument('--wyc', default=os.path.join(ROOT, 'build', 'dist', 'bin', 'wyc'))
     parser.add_argument('--clang', default='clang')
     parser.add_argument('--pair', default=os.path.join(ROOT, 'build-bench', 'bench-tools', 'pair'))
@@ -151,7 +149,7 @@ def main():
         sys.exit('backend.py: no %s; run bench/run.py once, or give --pair' % opts.pair)
     print('| figure | time (median) | range | peak RSS | goal |')
     print('|---|---|---|---|---|')
-    for name, med, lo, hi, rss, goal in measure(opts.tree, opts.clang, opts.rounds, opts.pair, opts.wyc):
+    for name, med, lo, hi, rss, goal in measure(opts.wyc, opts.rounds, opts.clang, opts.pair):
         print('| %s | %.2f | %.2f-%.2f | %.2f | %s |' % (name, med, lo, hi, rss, goal))
 
 

@@ -94,6 +94,8 @@ std::string assembler_list(assembler_options& a, std::string_view word) {
     return dir_next ? std::string(word) + ": -I names no directory" : "";
 }
 
+constexpr std::string_view target_word = "-target=";
+
 bool option(words& w, std::string_view a) {
     if (a == "-H")
         w.debug = true;
@@ -103,6 +105,8 @@ bool option(words& w, std::string_view a) {
         w.object = true;
     else if (a == host::version_word)
         w.version = true;
+    else if (a.starts_with(target_word) && a.size() > target_word.size())
+        w.target = a.substr(target_word.size());
     else {
         for (const level_word& l : level_words)
             if (a == l.word) {

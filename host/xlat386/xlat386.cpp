@@ -23,6 +23,10 @@
 //                      driver hands them to its assembler (xlat386/words.h).
 //   -version           writes xlat386's version line on standard error first;
 //                      given alone, that is all xlat386 does.
+//   -target=<triple>   the target installed for (common/targets.h names the
+//                      three); this machine when none is given. A capsule
+//                      for another target is refused; a portable one is
+//                      given this target and lowered to its ABI (portable.h).
 //
 // Any other word is an error; the files are the last words of the command.
 // Everything that a C compiler's back end decides outside the IR is decided
@@ -70,9 +74,12 @@
 #include "common/llvm_errors.h"
 #include "common/message.h"
 #include "common/outfile.h"
+#include "common/retarget.h"
 #include "common/target.h"
+#include "common/targets.h"
 #include "common/version.h"
 #include "xlat386/choices.h"
+#include "xlat386/portable.h"
 #include "xlat386/words.h"
 
 namespace {
@@ -216,7 +223,7 @@ llvm::OptimizationLevel pipeline_level(opt_level l) {
 std::pair<std::string, std::string> subtarget(const llvm::Module& m) {
     std::vector<std::pair<std::pair<std::string, std::string>, unsigned>> seen;
     for (const llvm::Function& f : m) {
-        if (f.isDeclaration() || !f.hasFnAttribute("target-cpu")) continue;
+        if (f.isDeclaration() || !(f.hasFnAttribute("target-cpu") || f.hasFnAttribute("target-features"))) continue;
         std::pair<std::string, std::string> t{f.getFnAttribute("target-cpu").getValueAsString().str(),
                                               f.getFnAttribute("target-features").getValueAsString().str()};
         auto it = llvm::find_if(seen, [&](const auto& s) { return s.first == t; });
@@ -225,10 +232,15 @@ std::pair<std::string, std::string> subtarget(const llvm::Module& m) {
         else
             ++it->second;
     }
-    if (seen.empty()) return {"x86-64", ""};
-    return std::max_element(seen.begin(), seen.end(),
-                            [](const auto& a, const auto& b) { return a.second < b.second; })
-        ->first;
+    if (!seen.empty())
+        return std::max_element(seen.begin(), seen.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    // A capsule of data alone says nothing: another target's own defaults.
+    const host::target* t = host::find_target(m.getTargetTriple());
+    if (t && !host::same_target(llvm::StringRef(t->triple), llvm::StringRef(host::target_triple)))
+        return {std::string(t->cpu), std::string(t->features)};
+    return {"x86-64", ""};
 }
 
 std::unique_ptr<llvm::TargetMachine> target_machine(const llvm::Module& m, const xlat386::words& w,
@@ -236,10 +248,13 @@ std::unique_ptr<llvm::TargetMachine> target_machine(const llvm::Module& m, const
     std::string err;
     const llvm::Target* target = llvm::TargetRegistry::lookupTarget(m.getTargetTriple(), err);
     if (!target) host::fatal("%s: %s", current.c_str(), err.c_str());
+    llvm::TargetOptions options = target_options(m, w, c);
+    if (auto* abi = llvm::dyn_cast_or_null<llvm::MDString>(m.getModuleFlag("target-abi")))
+        options.MCOptions.ABIName = abi->getString().str();
     auto reloc = m.getPICLevel() == llvm::PICLevel::NotPIC ? llvm::Reloc::Static : llvm::Reloc::PIC_;
     auto [cpu, features] = subtarget(m);
     return std::unique_ptr<llvm::TargetMachine>(target->createTargetMachine(
-        m.getTargetTriple(), cpu, features, target_options(m, w, c), reloc, m.getCodeModel(), codegen_level(w.level)));
+        m.getTargetTriple(), cpu, features, options, reloc, m.getCodeModel(), codegen_level(w.level)));
 }
 
 // ---- Instrumentation, where clang's back end puts it.
@@ -498,6 +513,31 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     return !host::error_count();
 }
 
+// The back ends of the other targets that portable capsules install on.
+void initialise_portable_targets() {
+    LLVMInitializeAArch64TargetInfo();
+    LLVMInitializeAArch64Target();
+    LLVMInitializeAArch64TargetMC();
+    LLVMInitializeAArch64AsmPrinter();
+    LLVMInitializeRISCVTargetInfo();
+    LLVMInitializeRISCVTarget();
+    LLVMInitializeRISCVTargetMC();
+    LLVMInitializeRISCVAsmPrinter();
+}
+
+// A portable capsule, or one nld linked for the target, becomes code of the
+// target's ABI before anything else looks at it.
+void install_portable(llvm::Module& m, const std::string& target, const std::string& path) {
+    const host::target* t = host::find_target(target);
+    bool portable = host::is_portable(m.getTargetTriple());
+    if (!portable && !xlat386::has_portable_code(m)) return;
+    if (!t) host::fatal("%s is a portable capsule, which cannot be installed for %s", path.c_str(), target.c_str());
+    if (portable && !host::retarget(m, *t, path)) std::exit(1);
+    if (!host::same_target(m.getTargetTriple(), target)) return;  // refused by the caller
+    xlat386::lower_portable(m, *t, path);
+    if (host::error_count()) std::exit(1);
+}
+
 // The exit status, with the notes of a failed run gone.
 int finish(bool ok) {
     if (ok) written_by_passes.clear();
@@ -514,6 +554,7 @@ int main(int argc, char** argv) {
     LLVMInitializeX86TargetMC();
     LLVMInitializeX86AsmPrinter();
     LLVMInitializeX86AsmParser();  // inline assembly
+    initialise_portable_targets();
 
     // The context (with the modules it owns) and the target machine stay
     // until the process ends, held by statics so that a leak checker sees
@@ -536,10 +577,12 @@ int main(int argc, char** argv) {
     // (the sanitizers write the name into the object), not for the capsule.
     if (!m.getSourceFileName().empty()) m.setModuleIdentifier(m.getSourceFileName());
 
-    if (m.getTargetTriple().empty()) m.setTargetTriple(llvm::StringRef(host::target_triple));
-    if (!host::for_this_target(m.getTargetTriple()))
+    const std::string target = w.target.empty() ? std::string(host::target_triple) : w.target;
+    if (m.getTargetTriple().empty()) m.setTargetTriple(target);
+    install_portable(m, target, w.input);
+    if (!host::same_target(m.getTargetTriple(), target))
         host::fatal("%s is a capsule for %s, not for %s", w.input.c_str(), m.getTargetTriple().c_str(),
-                    host::target_triple.data());
+                    target.c_str());
 
     // Opened before the long work, so that an output that cannot be written
     // is said at once.
