@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The installer against clang's back end, side by side in one run.
 
-One big unit, Lua's sources as one file (Lua's own onelua.c, made here from
-Debian's source package), is compiled by clang to IR with its passes off, as
+One big unit, Lua's sources as one file (as Lua's own onelua.c makes it, from
+Debian's source package, which bench/portable.py fetches), is compiled by clang to IR with its passes off, as
 the producer hands a capsule on. xlat386 then installs that capsule, and
 clang compiles the same IR to an object (`clang -c x.bc`, its back end
 alone), at -O0 with debugging information and at -O2; the objects must be
@@ -17,17 +17,17 @@ the median of the per-round ratios, never a lone absolute time.
 """
 import argparse
 import filecmp
-import glob
 import os
-import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from portable import lua_source  # noqa: E402  (Debian's Lua, fetched once into bench/cache/)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CACHE = os.path.join(ROOT, 'build-bench', 'cache')
 
 # The order of Lua's own onelua.c: the core, the libraries, the interpreter.
 LUA_UNITS = ('lzio lctype lopcodes lmem lundump ldump lstate lgc llex lcode lparser ldebug lfunc '
@@ -37,44 +37,6 @@ LUA_UNITS = ('lzio lctype lopcodes lmem lundump ldump lstate lgc llex lcode lpar
 
 def run(args, **kw):
     return subprocess.run(args, check=True, stdout=subprocess.DEVNULL, **kw)
-
-
-def debian_source_entry():
-    """A deb-src entry for the suite and mirror this machine uses."""
-    suite = 'bookworm'
-    with open('/etc/os-release') as f:
-        for line in f:
-            if line.startswith('VERSION_CODENAME='):
-                suite = line.split('=', 1)[1].strip().strip('"')
-    uri = 'http://deb.debian.org/debian'
-    for path in glob.glob('/etc/apt/sources.list.d/*.sources'):
-        with open(path) as f:
-            m = re.search(r'^URIs:\s*(\S+/debian)\s*$', f.read(), re.M)
-        if m:
-            uri = m.group(1)
-            break
-    return ('Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n'
-            'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' % (uri, suite))
-
-
-def lua_source():
-    """The directory of Lua's C sources, fetched once into the cache."""
-    def found():
-        hits = glob.glob(os.path.join(CACHE, 'lua5.4-*', 'src', 'lvm.c'))
-        return os.path.dirname(hits[0]) if hits else None
-    if found():
-        return found()
-    os.makedirs(CACHE, exist_ok=True)
-    if subprocess.run(['apt-get', 'source', 'lua5.4'], cwd=CACHE, capture_output=True).returncode:
-        if os.geteuid() != 0:
-            sys.exit('backend.py: Lua\'s source needs a deb-src entry, which only root may add')
-        with open('/etc/apt/sources.list.d/wyc-bench-src.sources', 'w') as f:
-            f.write(debian_source_entry())
-        run(['apt-get', 'update'])
-        run(['apt-get', 'source', 'lua5.4'], cwd=CACHE)
-    if not found():
-        sys.exit('backend.py: apt-get source lua5.4 gave no src/lvm.c')
-    return found()
 
 
 def one_unit(work):
