@@ -36,6 +36,7 @@ inline constexpr codegen_word codegen_words[] = {
     {"split-machine-functions", false},     // -fsplit-machine-functions
     {"align-loops", true},                  // -falign-loops=<bytes>
     {"binutils-version", true},             // -fbinutils-version=<major.minor|none>
+    {"debugger-tuning", true},              // -glldb, -gsce, -gdbx (gdb, the default, needs no word)
     // The optimisation pipeline: absent, the level decides as clang's does.
     {"unroll-loops", false},                // -funroll-loops
     {"no-unroll-loops", false},             // -fno-unroll-loops
@@ -45,18 +46,27 @@ inline constexpr codegen_word codegen_words[] = {
     {"no-vectorize-slp", false},            // -fno-slp-vectorize
     // Instrumentation.
     {"sanitize", true},                     // one -fsanitize= name
-    {"sanitize-option", true},              // one option of those sanitizers, as clang's driver spells it
+    {"sanitize-option", true},              // one option of those sanitizers, as clang spells it
     {"coverage-notes", true},               // -ftest-coverage: the .gcno file
     {"coverage-data", true},                // -fprofile-arcs: the .gcda file
     {"profile-update", true},               // -fprofile-update=single|atomic|prefer-atomic
     {"profile-filter-files", true},         // -fprofile-filter-files=<regexes>
     {"profile-exclude-files", true},        // -fprofile-exclude-files=<regexes>
-    {"profile-generate", true},             // -fprofile-generate[=<dir>]: the directory, or empty
+    {"profile-generate", true},             // -fprofile-generate[=<dir>]: the file (<dir>/default_%m.profraw), or empty
     {"cs-profile-generate", true},          // -fcs-profile-generate[=<dir>]: the same
     {"profile-use", true},                  // -fprofile-use[=<path>]: a file, a directory, or empty
     {"profile-remapping-file", true},       // -fprofile-remapping-file=<path>
     {"profile-instr-generate", true},       // -fprofile-instr-generate[=<file>]: the file, or empty
     {"debug-info-for-profiling", false},    // -fdebug-info-for-profiling
 };
+
+// Whether the producer may write a word: one of the names above, with a
+// value where it takes one (an empty value included).
+constexpr bool known_codegen_word(std::string_view word) {
+    std::size_t eq = word.find('=');
+    for (const codegen_word& w : codegen_words)
+        if (w.name == word.substr(0, eq) && w.value == (eq != std::string_view::npos)) return true;
+    return false;
+}
 
 }  // namespace host

@@ -30,12 +30,8 @@ std::string each_item(std::string_view list, Each each) {
     }
 }
 
-// clang's directory for -fprofile-generate=<dir>, and its file in it.
-std::string raw_profile(std::string_view dir) {
-    constexpr std::string_view name = "default_%m.profraw";
-    if (dir.empty()) return std::string(name);
-    return std::string(dir) + (dir.back() == '/' ? "" : "/") + std::string(name);
-}
+// The raw profile's file, clang's own name where none is given.
+std::string raw_profile(std::string_view file) { return file.empty() ? "default_%m.profraw" : std::string(file); }
 
 // Readings of one member, for the tables below.
 template <bool choices::*member, bool on>
@@ -179,6 +175,32 @@ std::string coverage_type(choices& c, std::string_view n) {
     return "";
 }
 
+// The LLVM options that clang's driver makes of the sanitizers' options
+// (-fno-sanitize-thread-atomics is -mllvm -tsan-instrument-atomics=0).
+std::string llvm_option(choices& c, std::string_view v) {
+    struct row {
+        std::string_view option;
+        void (*apply)(choices&);
+    };
+    constexpr row rows[] = {
+        {"-asan-detect-invalid-pointer-cmp", [](choices& x) { x.sanitizers |= san::pointer_compare; }},
+        {"-asan-detect-invalid-pointer-sub", [](choices& x) { x.sanitizers |= san::pointer_subtract; }},
+        {"-asan-instrumentation-with-call-threshold=0", [](choices& x) { x.outline_instrumentation = true; }},
+        // clang's driver gives these two together, for -fno-sanitize-thread-memory-access.
+        {"-tsan-instrument-memory-accesses=0", [](choices& x) { x.thread_memory_access = false; }},
+        {"-tsan-instrument-memintrinsics=0", [](choices& x) { x.thread_memory_access = false; }},
+        {"-tsan-instrument-func-entry-exit=0", [](choices& x) { x.thread_func_entry_exit = false; }},
+        {"-tsan-instrument-atomics=0", [](choices& x) { x.thread_atomics = false; }},
+        {"-hwasan-experimental-use-page-aliases=1", [](choices& x) { x.hwaddress_aliasing = true; }},
+    };
+    for (const row& r : rows)
+        if (r.option == v) {
+            r.apply(c);
+            return "";
+        }
+    return "this installer takes no such LLVM option from clang's driver";
+}
+
 std::string track_origins(choices& c, std::string_view v) {
     std::optional<unsigned> n = number(v);
     if (!n || *n > 2) return "the level is 0, 1 or 2";
@@ -238,6 +260,8 @@ constexpr sanitize_option sanitize_options[] = {
     {"-fno-sanitize-thread-atomics", false, flag<&choices::thread_atomics, false>},
     {"-fsanitize-hwaddress-experimental-aliasing", false, flag<&choices::hwaddress_aliasing, true>},
     {"-fno-sanitize-hwaddress-experimental-aliasing", false, flag<&choices::hwaddress_aliasing, false>},
+    // What clang's driver hands its code generator as LLVM's own options.
+    {"-mllvm", true, llvm_option},
     {"-fsanitize-coverage", true, [](choices& c, std::string_view v) { return coverage(c, v, true); }},
     {"-fno-sanitize-coverage", true, [](choices& c, std::string_view v) { return coverage(c, v, false); }},
     {"-fsanitize-coverage-type", true, coverage_type},
@@ -344,6 +368,17 @@ constexpr word_action word_actions[] = {
          if (!bits) return "clang knows no sanitizer \"" + std::string(v) + "\"";
          c.sanitizers |= *bits;
          return "";
+     }},
+    {"debugger-tuning",
+     [](choices& c, std::string_view v) -> std::string {
+         constexpr std::pair<std::string_view, debugger> debuggers[] = {
+             {"gdb", debugger::gdb}, {"lldb", debugger::lldb}, {"sce", debugger::sce}, {"dbx", debugger::dbx}};
+         for (auto [name, d] : debuggers)
+             if (v == name) {
+                 c.tuning_for = d;
+                 return "";
+             }
+         return "the debugger is gdb, lldb, sce or dbx";
      }},
     {"sanitize-option", sanitizer_option},
     {"coverage-notes", path<&choices::coverage_notes>},

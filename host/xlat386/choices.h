@@ -2,10 +2,13 @@
 // ("wyc.codegen", host/common/codegen.h) read into what the installer sets
 // up, apart from any LLVM so that the reading can be tested on its own.
 //
-// Sanitizer options are read as clang's driver reads its command line: in
-// order, a later word over an earlier one, starting from clang's defaults;
-// what clang's driver implies (the coverage of -fsanitize=fuzzer, the edge
-// coverage that trace-pc-guard asks for) is implied here too.
+// Sanitizer options are read in order, a later word over an earlier one, as
+// clang's code generator reads the words its driver gives it (so that
+// use-after-scope is on only with -fsanitize-address-use-after-scope, which
+// clang's driver gives by default); the driver's own spellings that become
+// LLVM options (-fno-sanitize-thread-atomics) are read too, and what clang's
+// driver implies (the coverage of -fsanitize=fuzzer, the edge coverage that
+// trace-pc-guard asks for) is implied here as well.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +59,7 @@ inline constexpr unsigned trace_stores = 1u << 17;
 }  // namespace cov
 
 enum class compression { none, zlib };
+enum class debugger { gdb, lldb, sce, dbx };
 enum class use_after_return { never, runtime, always };
 // A choice of the optimisation pipeline: as the level has it, or forced.
 enum class tuning { level, on, off };
@@ -76,6 +80,7 @@ struct choices {
     bool split_machine_functions = false;
     unsigned align_loops = 0;  // 0: the target's own
     std::string binutils_version;
+    debugger tuning_for = debugger::gdb;
 
     // The optimisation pipeline.
     tuning unroll_loops = tuning::level;
@@ -85,7 +90,7 @@ struct choices {
     // Sanitizers (san:: bits) and the ones that recover from an error.
     unsigned sanitizers = 0;
     unsigned recover = 0;
-    bool use_after_scope = true;
+    bool use_after_scope = false;
     use_after_return after_return = use_after_return::runtime;
     bool odr_indicator = false;
     bool globals_dead_stripping = false;

@@ -159,10 +159,19 @@ llvm::DebugCompressionType compression(xlat386::compression c) {
     return c == xlat386::compression::zlib ? llvm::DebugCompressionType::Z : llvm::DebugCompressionType::None;
 }
 
+llvm::DebuggerKind debugger_kind(xlat386::debugger d) {
+    switch (d) {
+    case xlat386::debugger::lldb: return llvm::DebuggerKind::LLDB;
+    case xlat386::debugger::sce: return llvm::DebuggerKind::SCE;
+    case xlat386::debugger::dbx: return llvm::DebuggerKind::DBX;
+    default: return llvm::DebuggerKind::GDB;
+    }
+}
+
 llvm::TargetOptions target_options(const llvm::Module& m, const xlat386::words& w, const xlat386::choices& c) {
     llvm::TargetOptions o;
     o.UseInitArray = true;
-    o.DebuggerTuning = llvm::DebuggerKind::GDB;
+    o.DebuggerTuning = debugger_kind(c.tuning_for);
     // Call sites described for the debugger, where optimised code needs
     // them and the capsule describes more than lines.
     o.EmitCallSiteInfo = w.debug && w.level != opt_level::O0 && any_full_debug(m);

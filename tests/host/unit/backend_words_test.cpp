@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codegen.h"
 #include "nld/words.h"
 #include "nview/words.h"
 #include "xlat386/choices.h"
@@ -206,7 +207,8 @@ TEST(XlatWords, RefusesAssemblerOptionsItCannotHonour) {
 }
 
 // The capsule's words as the installer reads them: later over earlier,
-// from clang's defaults, with what clang's driver implies.
+// as clang's code generator reads its driver's words, with what clang's
+// driver implies.
 TEST(XlatChoices, ReadsAsClangsDriver) {
     namespace san = xlat386::san;
     namespace cov = xlat386::cov;
@@ -223,7 +225,10 @@ TEST(XlatChoices, ReadsAsClangsDriver) {
          }},
         {{"sanitize=address", "sanitize=undefined", "sanitize=bounds", "sanitize=fuzzer-no-link"},
          [](const choices& c) { return c.sanitizers == (san::address | san::local_bounds | san::fuzzer); }},
-        {{"sanitize=address"}, [](const choices& c) { return c.use_after_scope; }},
+        // Use-after-scope as clang's driver hands it on (by default).
+        {{"sanitize=address"}, [](const choices& c) { return !c.use_after_scope; }},
+        {{"sanitize=address", "sanitize-option=-fsanitize-address-use-after-scope"},
+         [](const choices& c) { return c.use_after_scope; }},
         {{"sanitize=address", "sanitize-option=-fno-sanitize-address-use-after-scope",
           "sanitize-option=-fsanitize-address-use-after-scope"},
          [](const choices& c) { return c.use_after_scope; }},
@@ -278,6 +283,15 @@ TEST(XlatChoices, ReadsAsClangsDriver) {
              constexpr unsigned fuzzer = cov::inline_8bit_counters | cov::pc_table | cov::stack_depth | cov::trace_cmp;
              return c.coverage_type() == 3 && (c.coverage & fuzzer) == fuzzer;
          }},
+        // The LLVM options that clang's driver makes of the sanitizers' own.
+        {{"sanitize=thread", "sanitize-option=-mllvm=-tsan-instrument-atomics=0",
+          "sanitize-option=-mllvm=-tsan-instrument-func-entry-exit=0"},
+         [](const choices& c) { return !c.thread_atomics && !c.thread_func_entry_exit && c.thread_memory_access; }},
+        {{"sanitize=address", "sanitize-option=-mllvm=-asan-detect-invalid-pointer-cmp",
+          "sanitize-option=-mllvm=-asan-instrumentation-with-call-threshold=0"},
+         [](const choices& c) { return (c.sanitizers & san::pointer_compare) && c.outline_instrumentation; }},
+        {{"debugger-tuning=lldb"}, [](const choices& c) { return c.tuning_for == xlat386::debugger::lldb; }},
+        {{}, [](const choices& c) { return c.tuning_for == xlat386::debugger::gdb; }},
         // What clang's driver hands its code generator.
         {{"sanitize-option=-fsanitize-coverage-type=2", "sanitize-option=-fsanitize-coverage-trace-pc-guard"},
          [](const choices& c) { return c.coverage_type() == 2 && (c.coverage & cov::trace_pc_guard); }},
@@ -301,9 +315,9 @@ TEST(XlatChoices, ReadsAsClangsDriver) {
         {{"profile-update=prefer-atomic"}, [](const choices& c) { return c.atomic(); }},
         // Profiles are named as clang's driver names them.
         {{"profile-generate="}, [](const choices& c) { return *c.profile_generate == "default_%m.profraw"; }},
-        {{"profile-generate=out"}, [](const choices& c) { return *c.profile_generate == "out/default_%m.profraw"; }},
-        {{"cs-profile-generate=out/"},
-         [](const choices& c) { return *c.cs_profile_generate == "out/default_%m.profraw"; }},
+        {{"profile-generate=out/default_%m.profraw"},
+         [](const choices& c) { return *c.profile_generate == "out/default_%m.profraw"; }},
+        {{"cs-profile-generate="}, [](const choices& c) { return *c.cs_profile_generate == "default_%m.profraw"; }},
         {{"profile-use="}, [](const choices& c) { return *c.profile_use == "default.profdata"; }},
         {{"profile-use=p/x.profdata", "profile-instr-generate="},
          [](const choices& c) { return *c.profile_use == "p/x.profdata" && c.instr_generate->empty(); }},
@@ -352,6 +366,9 @@ TEST(XlatChoices, NamesEachWordItCannotHonour) {
         {"align-loops=48", "the alignment is a power of two"},
         {"align-loops=x", "the alignment is a power of two"},
         {"profile-update=maybe", "the mode is single, atomic or prefer-atomic"},
+        {"debugger-tuning=gdb6", "the debugger is gdb, lldb, sce or dbx"},
+        {"sanitize-option=-mllvm=-inline-threshold=1000", "this installer takes no such LLVM option from clang's driver"},
+        {"sanitize-option=-mllvm", "this installer knows no such sanitizer option"},
     };
     for (const auto& c : cases) {
         xlat386::choices read = xlat386::read_choices({c.word});
@@ -398,6 +415,17 @@ TEST(BackendWords, TakeTheTarget) {
         EXPECT_EQ(w.error, c.error);
         EXPECT_EQ(w.target, c.target);
     }
+}
+
+// The producer's check of the words it writes.
+TEST(CodegenWords, KnownToTheInstaller) {
+    EXPECT_TRUE(host::known_codegen_word("function-sections"));
+    EXPECT_TRUE(host::known_codegen_word("profile-generate="));
+    EXPECT_TRUE(host::known_codegen_word("sanitize=address"));
+    EXPECT_FALSE(host::known_codegen_word("sanitize"));
+    EXPECT_FALSE(host::known_codegen_word("function-sections=yes"));
+    EXPECT_FALSE(host::known_codegen_word("sections"));
+    EXPECT_FALSE(host::known_codegen_word(""));
 }
 
 TEST(NviewWords, ReadsAndRefuses) {
