@@ -24,16 +24,26 @@ struct codegen_row {
 };
 
 constexpr codegen_row codegen_rows[] = {
-    {"-ffunction-sections",         "function-sections",          ""},
-    {"-fdata-sections",             "data-sections",              ""},
-    {"-fno-unique-section-names",   "no-unique-section-names",    ""},
+    {"-ffunction-sections",          "function-sections",          ""},
+    {"-fdata-sections",              "data-sections",              ""},
+    {"-fno-unique-section-names",    "no-unique-section-names",    ""},
     {"-fno-zero-initialized-in-bss", "no-zero-initialized-in-bss", ""},
-    {"-femulated-tls",              "emulated-tls",               ""},
-    {"-fstack-size-section",        "stack-size-section",         ""},
-    {"--compress-debug-sections=",  "compress-debug-sections=",   ""},
-    {"-debugger-tuning=",           "debugger-tuning=",           "gdb"},
-    {"-funroll-loops",              "unroll-loops",               ""},
-    {"-fno-unroll-loops",           "no-unroll-loops",            ""},
+    {"-femulated-tls",               "emulated-tls",               ""},
+    {"-fstack-size-section",         "stack-size-section",         ""},
+    {"-fforce-dwarf-frame",          "force-dwarf-frame",          ""},
+    {"-gdwarf64",                    "dwarf64",                    ""},
+    {"-fsplit-machine-functions",    "split-machine-functions",    ""},
+    {"-falign-loops=",               "align-loops=",               ""},
+    {"-fbinutils-version=",          "binutils-version=",          ""},
+    {"--compress-debug-sections=",   "compress-debug-sections=",   ""},
+    {"-debugger-tuning=",            "debugger-tuning=",           "gdb"},
+    {"-funroll-loops",               "unroll-loops",               ""},
+    {"-fno-unroll-loops",            "no-unroll-loops",            ""},
+    {"-fprofile-update=",            "profile-update=",            ""},
+    {"-fprofile-filter-files=",      "profile-filter-files=",      ""},
+    {"-fprofile-exclude-files=",     "profile-exclude-files=",     ""},
+    {"-fprofile-remapping-file=",    "profile-remapping-file=",    ""},
+    {"-fdebug-info-for-profiling",   "debug-info-for-profiling",   ""},
 };
 
 constexpr bool rows_name_known_words() {
@@ -43,21 +53,8 @@ constexpr bool rows_name_known_words() {
 }
 static_assert(rows_name_known_words(), "a code-generation word that common/codegen.h does not list");
 
-// The sanitizers whose instrumentation is a pass of the back end; the
-// others (undefined, ...) are the front end's checks, already in the IR.
-constexpr std::string_view pass_sanitizers[] = {"address", "kernel-address", "hwaddress", "kernel-hwaddress",
-                                                "memory",  "kernel-memory",  "thread",    "dataflow"};
-
-// The sanitizers' options that the front end alone reads.
-constexpr std::string_view front_end_sanitizer_options[] = {"-fsanitize-ignorelist=", "-fsanitize-system-ignorelist=",
-                                                            "-fno-sanitize-ignorelist"};
-
 bool among(std::string_view word, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-bool starts_with_any(std::string_view word, std::span<const std::string_view> list) {
-    return std::any_of(list.begin(), list.end(), [&](std::string_view p) { return word.starts_with(p); });
 }
 
 std::string_view value_of(std::string_view word, std::string_view option) { return word.substr(option.size()); }
@@ -107,10 +104,9 @@ merged_words merge_words(std::span<const std::string> driver, const producer_wor
     return m;
 }
 
-std::vector<std::string> codegen_words(std::span<const std::string> args) {
+std::vector<std::string> codegen_words(std::span<const std::string> args, std::span<const std::string> given) {
     std::vector<std::string> words;
-    std::vector<std::string> options;  // for the sanitizers' passes
-    bool pass_needed = false;
+    bool addrsig = false;
     for (std::string_view arg : args) {
         for (const auto& row : codegen_rows) {
             bool valued = row.option.ends_with('=');
@@ -119,24 +115,26 @@ std::vector<std::string> codegen_words(std::span<const std::string> args) {
             if (valued && value == row.unless) continue;
             words.push_back(std::string(row.word) + std::string(value));
         }
+        addrsig = addrsig || arg == "-faddrsig";
+        // Every sanitizer the unit has, once -fno-sanitize= took its names
+        // away; the installer runs the passes of those that have one.
         if (arg.starts_with("-fsanitize=")) {
             std::string_view list = value_of(arg, "-fsanitize=");
             while (!list.empty()) {
                 auto comma = list.find(',');
-                std::string_view name = list.substr(0, comma);
-                if (among(name, pass_sanitizers)) {
-                    words.push_back("sanitize=" + std::string(name));
-                    pass_needed = true;
-                }
+                words.push_back("sanitize=" + std::string(list.substr(0, comma)));
                 list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
             }
-        } else if ((arg.starts_with("-fsanitize-") || arg.starts_with("-fno-sanitize-")) &&
-                   !starts_with_any(arg, front_end_sanitizer_options)) {
-            options.push_back("sanitize-option=" + std::string(arg));
-            if (arg.starts_with("-fsanitize-coverage-")) pass_needed = true;
         }
     }
-    if (pass_needed) words.insert(words.end(), options.begin(), options.end());
+    // clang's driver asks for the address-significance table unless told
+    // not to.
+    if (!addrsig) words.emplace_back("no-addrsig");
+    // The sanitizers' options as the command line gives them, in its order:
+    // the installer reads them as clang's driver does.
+    for (std::string_view word : given)
+        if (word.starts_with("-fsanitize-") || word.starts_with("-fno-sanitize-"))
+            words.push_back("sanitize-option=" + std::string(word));
     return words;
 }
 

@@ -35,9 +35,10 @@ struct merged_words {
 merged_words merge_words(std::span<const std::string> driver, const producer_words& own);
 
 // The choices among the compiler's words that the IR cannot carry, as the
-// installer's words (common/codegen.h), in the order of the words. The
-// coverage and profile files are the producer's to name (they need the
+// installer's words (common/codegen.h), in the order of the words, and the
+// sanitizers' options among the words given to clang's driver. The coverage,
+// profile and stack usage files are the producer's to name (they need the
 // compiler's reading of the words), and so are the vectorizers.
-std::vector<std::string> codegen_words(std::span<const std::string> args);
+std::vector<std::string> codegen_words(std::span<const std::string> args, std::span<const std::string> given);
 
 }  // namespace nuvc

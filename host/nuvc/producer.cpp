@@ -310,20 +310,39 @@ std::string gcov_file(const std::string& given, const std::string& main_file, co
     return std::string(path);
 }
 
+// The directory of a raw profile as -fprofile-generate= named it: clang's
+// driver has put its file name after it.
+std::string profile_directory(llvm::StringRef file) {
+    if (!file.consume_back("default_%m.profraw")) return file.str();
+    file.consume_back("/");
+    return file.str();
+}
+
 // The installer's words (common/codegen.h) for the choices the IR cannot
 // carry.
 std::vector<std::string> installer_words(const clang::CompilerInvocation& inv, const std::vector<std::string>& args,
-                                         const nuvc::cc1_job& job) {
-    std::vector<std::string> words = nuvc::codegen_words(args);
+                                         const std::vector<std::string>& given, const nuvc::cc1_job& job) {
+    std::vector<std::string> words = nuvc::codegen_words(args, given);
     const clang::CodeGenOptions& cg = inv.getCodeGenOpts();
     const std::string& main_file = cg.MainFileName;
     if (cg.EmitGcovNotes) words.push_back("coverage-notes=" + gcov_file(cg.CoverageNotesFile, main_file, "gcno"));
     if (cg.EmitGcovArcs) words.push_back("coverage-data=" + gcov_file(cg.CoverageDataFile, main_file, "gcda"));
-    if (cg.getProfileInstr() == clang::CodeGenOptions::ProfileIRInstr)
-        words.push_back("profile-generate=" + cg.InstrProfileOutput);
-    else if (cg.getProfileInstr() == clang::CodeGenOptions::ProfileClangInstr)
+    switch (cg.getProfileInstr()) {
+    case clang::CodeGenOptions::ProfileIRInstr:
+        words.push_back("profile-generate=" + profile_directory(cg.InstrProfileOutput));
+        break;
+    case clang::CodeGenOptions::ProfileCSIRInstr:
+        words.push_back("cs-profile-generate=" + profile_directory(cg.InstrProfileOutput));
+        break;
+    case clang::CodeGenOptions::ProfileClangInstr:
         words.push_back("profile-instr-generate=" + cg.InstrProfileOutput);
-    if (cg.hasProfileIRUse()) words.push_back("profile-use=" + cg.ProfileInstrumentUsePath);
+        break;
+    case clang::CodeGenOptions::ProfileNone: break;
+    }
+    // The installer reads the profile's kind itself: the front end's own
+    // it leaves alone, as clang applies it before the IR.
+    if (!cg.ProfileInstrumentUsePath.empty()) words.push_back("profile-use=" + cg.ProfileInstrumentUsePath);
+    if (!cg.StackUsageOutput.empty()) words.push_back("stack-usage=" + cg.StackUsageOutput);
     if (job.vectorize_asked) words.emplace_back(cg.VectorizeLoop ? "vectorize-loops" : "no-vectorize-loops");
     if (job.slp_vectorize_asked) words.emplace_back(cg.VectorizeSLP ? "vectorize-slp" : "no-vectorize-slp");
     return words;
@@ -519,7 +538,7 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     if (!ci.ExecuteAction(act)) return fail(deps, w, act.spec_written);
     std::unique_ptr<llvm::Module> module = act.takeModule();
     if (!module) return fail(deps, w, act.spec_written);
-    record_codegen(*module, installer_words(ci.getInvocation(), merged.args, job));
+    record_codegen(*module, installer_words(ci.getInvocation(), merged.args, s.clang_words, job));
     insert_profile_calls(*module);
     if (!w.spec_file.empty() && !act.spec_written) return fail(deps, w, false);
     if (!host::write_capsule(*module, w.output)) return fail(deps, w, act.spec_written);

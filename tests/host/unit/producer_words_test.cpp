@@ -197,30 +197,39 @@ TEST(ProducerMerge, SystemDirectoriesTheCommandLineChangedStayTheDrivers) {
 
 TEST(ProducerMerge, WhatTheInstallerIsTold) {
     struct {
-        std::vector<std::string> args;
+        std::vector<std::string> args;   // the compiler's words
+        std::vector<std::string> given;  // the command line's, for clang's driver
         std::vector<std::string> words;
     } cases[] = {
-        {{"-O2", "-x", "c", "x.c"}, {}},
-        {{"-ffunction-sections", "-fdata-sections", "-fno-zero-initialized-in-bss", "-funroll-loops"},
+        {{"-O2", "-faddrsig", "-x", "c", "x.c"}, {"-O2"}, {}},
+        {{"-ffunction-sections", "-fdata-sections", "-fno-zero-initialized-in-bss", "-funroll-loops", "-faddrsig"},
+         {},
          {"function-sections", "data-sections", "no-zero-initialized-in-bss", "unroll-loops"}},
-        {{"-debugger-tuning=gdb"}, {}},
-        {{"-debugger-tuning=lldb", "--compress-debug-sections=zlib"},
-         {"debugger-tuning=lldb", "compress-debug-sections=zlib"}},
-        // The back end's sanitizers, with the options clang gives their
-        // passes; the ignore lists are the front end's.
-        {{"-fsanitize=address", "-fsanitize-system-ignorelist=/x/asan_ignorelist.txt",
-          "-fsanitize-address-use-after-scope"},
-         {"sanitize=address", "sanitize-option=-fsanitize-address-use-after-scope"}},
-        {{"-fsanitize=memory,thread", "-fsanitize-memory-track-origins=2"},
-         {"sanitize=memory", "sanitize=thread", "sanitize-option=-fsanitize-memory-track-origins=2"}},
-        // The front end's checks need nothing of the installer.
-        {{"-fsanitize=alignment,null,return", "-fsanitize-recover=alignment,null"}, {}},
-        // The fuzzer's coverage is a pass too.
-        {{"-fsanitize-coverage-type=1", "-fsanitize-coverage-trace-cmp", "-fsanitize=fuzzer,fuzzer-no-link"},
-         {"sanitize-option=-fsanitize-coverage-type=1", "sanitize-option=-fsanitize-coverage-trace-cmp"}},
+        // The table is clang's default; -fno-addrsig leaves it out.
+        {{"-O2"}, {"-fno-addrsig"}, {"no-addrsig"}},
+        {{"-debugger-tuning=gdb", "-faddrsig"}, {}, {}},
+        {{"-debugger-tuning=lldb", "--compress-debug-sections=zlib", "-falign-loops=16", "-faddrsig"},
+         {},
+         {"debugger-tuning=lldb", "compress-debug-sections=zlib", "align-loops=16"}},
+        // Every sanitizer of the unit, and the sanitizers' options as the
+        // command line gave them, in its order, not as clang's driver
+        // handed them on.
+        {{"-fsanitize=address,pointer-compare", "-fsanitize-system-ignorelist=/x/asan_ignorelist.txt",
+          "-fsanitize-address-use-after-scope", "-faddrsig"},
+         {"-fsanitize=address,pointer-compare", "-fno-sanitize-address-use-after-scope",
+          "-fsanitize-address-use-after-return=always"},
+         {"sanitize=address", "sanitize=pointer-compare",
+          "sanitize-option=-fno-sanitize-address-use-after-scope",
+          "sanitize-option=-fsanitize-address-use-after-return=always"}},
+        {{"-fsanitize=alignment,null", "-fsanitize-recover=alignment,null", "-faddrsig"},
+         {"-fsanitize=undefined"},
+         {"sanitize=alignment", "sanitize=null"}},
+        {{"-fprofile-arcs", "-fprofile-update=atomic", "-fprofile-filter-files=a.c", "-faddrsig"},
+         {},
+         {"profile-update=atomic", "profile-filter-files=a.c"}},
     };
     for (const auto& c : cases) {
-        auto words = nuvc::codegen_words(c.args);
+        auto words = nuvc::codegen_words(c.args, c.given);
         EXPECT_EQ(words, c.words) << testing::PrintToString(c.args);
         for (const auto& w : words) EXPECT_TRUE(host::known_codegen_word(w)) << w;
     }
