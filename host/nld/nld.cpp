@@ -28,13 +28,10 @@
 // built from ansi.p beside this file, and a merge written by nld serves as a
 // user's library (wyc -J<dir> -j<name>).
 #include <llvm/ADT/StringSet.h>
-#include <llvm/Bitcode/BitcodeReader.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Linker/Linker.h>
 #include <llvm/Support/Error.h>
-#include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Transforms/IPO/Internalize.h>
 
 #include <map>
@@ -42,9 +39,9 @@
 #include <string>
 #include <vector>
 
+#include "common/capsule.h"
 #include "common/llvm_errors.h"
 #include "common/message.h"
-#include "common/outfile.h"
 #include "common/target.h"
 #include "common/version.h"
 #include "nld/words.h"
@@ -54,8 +51,7 @@ namespace {
 // A capsule read lazily: its globals at once, the bodies of its functions
 // only when the link takes them.
 struct capsule {
-    std::string path;
-    std::unique_ptr<llvm::MemoryBuffer> bytes;
+    host::capsule_file file;
     std::unique_ptr<llvm::Module> module;
 };
 
@@ -66,31 +62,16 @@ std::string current;
     host::fatal("%s is a damaged capsule: %s", path.c_str(), llvm::toString(std::move(e)).c_str());
 }
 
-void read_bytes(capsule& c) {
-    auto bytes = llvm::MemoryBuffer::getFile(c.path, /*IsText=*/false, /*RequiresNullTerminator=*/false);
-    if (!bytes) host::fatal("cannot read %s: %s", c.path.c_str(), bytes.getError().message().c_str());
-    c.bytes = std::move(*bytes);
-    auto start = reinterpret_cast<const unsigned char*>(c.bytes->getBufferStart());
-    if (!llvm::isBitcode(start, start + c.bytes->getBufferSize())) host::fatal("%s is not a capsule", c.path.c_str());
-}
-
-void open_lazily(llvm::LLVMContext& ctx, capsule& c) {
-    auto m = llvm::getLazyBitcodeModule(c.bytes->getMemBufferRef(), ctx, /*ShouldLazyLoadMetadata=*/false);
-    if (!m) damaged(c.path, m.takeError());
-    c.module = std::move(*m);
-}
-
-capsule read(llvm::LLVMContext& ctx, std::string path) {
-    capsule c{std::move(path), nullptr, nullptr};
-    read_bytes(c);
-    open_lazily(ctx, c);
+capsule read(llvm::LLVMContext& ctx, const std::string& path) {
+    capsule c{host::load_capsule(path), nullptr};
+    c.module = host::open_capsule(ctx, c.file);
     return c;
 }
 
 void check_target(const capsule& c) {
     const std::string& triple = c.module->getTargetTriple();
     if (!triple.empty() && !host::for_this_target(triple))
-        host::error("%s is a capsule for %s, not for %s", c.path.c_str(), triple.c_str(), host::target_triple.data());
+        host::error("%s is a capsule for %s, not for %s", c.file.path.c_str(), triple.c_str(), host::target_triple.data());
 }
 
 // A definition that another one of the same name may not meet: weak, common
@@ -106,8 +87,8 @@ void check_duplicates(const std::vector<capsule>& inputs) {
             if (!strong_definition(gv)) continue;
             auto [at, fresh] = defined_in.try_emplace(gv.getName().str(), i);
             if (!fresh)
-                host::error("%s is defined in both %s and %s", at->first.c_str(), inputs[at->second].path.c_str(),
-                            inputs[i].path.c_str());
+                host::error("%s is defined in both %s and %s", at->first.c_str(), inputs[at->second].file.path.c_str(),
+                            inputs[i].file.path.c_str());
         }
 }
 
@@ -145,29 +126,13 @@ void link_libraries(llvm::Linker& linker, llvm::Module& m, std::vector<capsule>&
     for (bool more = true; more && !host::error_count();) {
         more = false;
         for (capsule& lib : libs) {
-            current = lib.path;
-            if (!lib.module) open_lazily(m.getContext(), lib);  // a second pass reads it again
+            current = lib.file.path;
+            if (!lib.module) lib.module = host::open_capsule(m.getContext(), lib.file);  // a second pass reads it again
             if (!needed(*lib.module, m)) continue;
             if (linker.linkInModule(std::move(lib.module), llvm::Linker::LinkOnlyNeeded)) return;
             more = true;
         }
     }
-}
-
-bool write(const llvm::Module& m, const std::string& path) {
-    host::output_file out(path);
-    if (!out.is_open()) return false;
-    llvm::WriteBitcodeToFile(m, out.os());
-    return out.commit();
-}
-
-// The capsule needs nothing from its libraries: what it is, it stays,
-// byte for byte.
-bool copy(const capsule& c, const std::string& path) {
-    host::output_file out(path);
-    if (!out.is_open()) return false;
-    out.os() << c.bytes->getBuffer();
-    return out.commit();
 }
 
 }  // namespace
@@ -197,9 +162,11 @@ int main(int argc, char** argv) {
     for (const capsule& lib : libs) alone = alone && !needed(*lib.module, *first.module);
     // Every body is read, even of a capsule that is then copied as it is, so
     // that damage is reported here, naming the file the user knows.
-    current = first.path;
-    if (llvm::Error e = first.module->materializeAll()) damaged(first.path, std::move(e));
-    if (alone) return copy(first, w.output) ? 0 : 1;
+    current = first.file.path;
+    if (llvm::Error e = first.module->materializeAll()) damaged(first.file.path, std::move(e));
+    // The capsule needs nothing from its libraries: what it is, it stays,
+    // byte for byte (sealed, if it was not).
+    if (alone) return host::copy_capsule(first.file, w.output) ? 0 : 1;
 
     llvm::Module& m = *first.module.release();
     if (m.getTargetTriple().empty()) m.setTargetTriple(llvm::StringRef(host::target_triple));
@@ -213,8 +180,8 @@ int main(int argc, char** argv) {
     llvm::Linker linker(m);
     for (std::size_t i = 1; i < inputs.size() && !host::error_count(); ++i) {
         capsule& c = inputs[i];
-        current = c.path;
-        if (llvm::Error e = c.module->materializeAll()) damaged(c.path, std::move(e));
+        current = c.file.path;
+        if (llvm::Error e = c.module->materializeAll()) damaged(c.file.path, std::move(e));
         if (c.module->getTargetTriple().empty()) c.module->setTargetTriple(m.getTargetTriple());
         if (c.module->getDataLayoutStr().empty()) c.module->setDataLayout(m.getDataLayout());
         linker.linkInModule(std::move(c.module));
@@ -230,5 +197,5 @@ int main(int argc, char** argv) {
     // A library's identity describes the library, not what was linked with it.
     if (llvm::NamedMDNode* identity = m.getNamedMetadata("wyc.library")) m.eraseNamedMetadata(identity);
     current = w.output;
-    return write(m, w.output) && !host::error_count() ? 0 : 1;
+    return host::write_capsule(m, w.output) && !host::error_count() ? 0 : 1;
 }
