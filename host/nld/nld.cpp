@@ -28,6 +28,8 @@
 // built from ansi.p beside this file, and a merge written by nld serves as a
 // user's library (wyc -J<dir> -j<name>).
 #include <llvm/ADT/StringSet.h>
+#include <llvm/IR/Function.h>
+#include <llvm/IR/InstrTypes.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Linker/Linker.h>
@@ -35,6 +37,7 @@
 #include <llvm/Transforms/IPO/Internalize.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +93,46 @@ void check_duplicates(const std::vector<capsule>& inputs) {
                 host::error("%s is defined in both %s and %s", at->first.c_str(), inputs[at->second].file.path.c_str(),
                             inputs[i].file.path.c_str());
         }
+}
+
+// The names that an input refers to weakly and that no input defines, but
+// for C99 inline definitions (available_externally: a body that its unit
+// may call, not a definition of the external). Merged as they are, the
+// inline body would stand for the definition, and the weak reference's test
+// for null would always pass, as it does in no separate build.
+std::set<std::string, std::less<>> weak_without_definition(const std::vector<capsule>& inputs) {
+    std::set<std::string, std::less<>> weak, defined;
+    for (const capsule& c : inputs)
+        for (const llvm::GlobalValue& gv : c.module->global_values()) {
+            if (gv.hasExternalWeakLinkage())
+                weak.insert(gv.getName().str());
+            else if (!gv.isDeclaration() && !gv.hasAvailableExternallyLinkage())
+                defined.insert(gv.getName().str());
+        }
+    for (const std::string& name : defined) weak.erase(name);
+    return weak;
+}
+
+// Keeps the weak references to these names through the merge: in m, the
+// inline body of each becomes a local function that m's calls use, and
+// everything else (its address) refers to the external again.
+void keep_weak_references(llvm::Module& m, const std::set<std::string, std::less<>>& names) {
+    for (const std::string& name : names) {
+        llvm::Function* body = m.getFunction(name);
+        if (!body || !body->hasAvailableExternallyLinkage()) continue;
+        llvm::Function* external = llvm::Function::Create(body->getFunctionType(), llvm::GlobalValue::ExternalLinkage,
+                                                          body->getAddressSpace(), "", &m);
+        external->takeName(body);
+        external->setAttributes(body->getAttributes());
+        external->setCallingConv(body->getCallingConv());
+        body->setName(name + ".inline");
+        body->setLinkage(llvm::GlobalValue::InternalLinkage);
+        body->replaceUsesWithIf(external, [](llvm::Use& use) {
+            auto* call = llvm::dyn_cast<llvm::CallBase>(use.getUser());
+            return !call || !call->isCallee(&use);
+        });
+        if (external->use_empty()) external->eraseFromParent();
+    }
 }
 
 // Whether lib defines something that m uses but does not define.
@@ -153,6 +196,7 @@ int main(int argc, char** argv) {
         check_target(inputs.back());
     }
     check_duplicates(inputs);
+    std::set<std::string, std::less<>> weak = weak_without_definition(inputs);
     static auto* kept_libs = new std::vector<capsule>(find_libraries(ctx, w));
     std::vector<capsule>& libs = *kept_libs;
     if (host::error_count()) return 1;
@@ -177,6 +221,7 @@ int main(int argc, char** argv) {
                 break;
             }
 
+    keep_weak_references(m, weak);
     llvm::Linker linker(m);
     for (std::size_t i = 1; i < inputs.size() && !host::error_count(); ++i) {
         capsule& c = inputs[i];
@@ -184,6 +229,7 @@ int main(int argc, char** argv) {
         if (llvm::Error e = c.module->materializeAll()) damaged(c.file.path, std::move(e));
         if (c.module->getTargetTriple().empty()) c.module->setTargetTriple(m.getTargetTriple());
         if (c.module->getDataLayoutStr().empty()) c.module->setDataLayout(m.getDataLayout());
+        keep_weak_references(*c.module, weak);
         linker.linkInModule(std::move(c.module));
     }
     link_libraries(linker, m, libs);
