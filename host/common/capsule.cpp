@@ -83,10 +83,11 @@ capsule_bytes inspect_sealed(std::string_view file) {
     return {capsule_kind::sealed, bitcode, {}};
 }
 
-[[noreturn]] void damaged(const std::string& path, const std::string& why) {
+[[noreturn]] void damaged(const std::string& path, std::string why) {
     // Leaves as from a fatal error of LLVM: what was read may have left the
     // process in any state, so no destructor runs; the unfinished outputs
     // are registered for removal on a signal.
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
     error("%s is a damaged capsule: %s", path.c_str(), why.c_str());
     llvm::sys::RunInterruptHandlers();
     std::_Exit(1);
