@@ -96,7 +96,7 @@ capsule_bytes inspect_sealed(std::string_view file) {
 // The address space an unsealed capsule of this many bytes may take beyond
 // what the tool already has: a damaged count in one makes LLVM's reader ask
 // for gigabytes, which the system would give until it runs out.
-rlim_t reading_budget(std::size_t bytes) { return (rlim_t{1} << 30) + 64 * static_cast<rlim_t>(bytes); }
+rlim_t reading_budget(std::size_t bytes) { return (rlim_t{256} << 20) + 64 * static_cast<rlim_t>(bytes); }
 
 // Bounds the address space to its size now plus budget; returns the limit
 // to restore, or nothing when the size cannot be known.
@@ -120,33 +120,40 @@ std::string first_line(std::string text) {
     return text;
 }
 
-// A plain capsule, read whole and verified where nothing LLVM's reader or
-// verifier does can take the tool down.
-std::unique_ptr<llvm::Module> read_plain(llvm::LLVMContext& ctx, const capsule_file& file) {
-    llvm::MemoryBufferRef bitcode = bitcode_of(file);
-    std::unique_ptr<llvm::Module> module;
-    std::string why;
-    std::optional<rlimit> unbounded = bound_address_space(reading_budget(file.bitcode.size()));
+// A plain capsule's bitcode, read whole and verified where nothing LLVM's
+// reader or verifier does can take the process down.
+capsule_module read_plain(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode) {
+    capsule_module read{nullptr, capsule_kind::damaged, {}, false};
+    std::optional<rlimit> unbounded = bound_address_space(reading_budget(bitcode.getBufferSize()));
     bool finished = run_recovering(
         [&] {
             auto parsed = llvm::parseBitcodeFile(bitcode, ctx);
             if (!parsed) {
-                why = llvm::toString(parsed.takeError());
+                read.why = llvm::toString(parsed.takeError());
                 return;
             }
             std::string broken;
             llvm::raw_string_ostream os(broken);
             bool debug_info_broken = false;
             if (llvm::verifyModule(**parsed, &os, &debug_info_broken)) {
-                why = "it holds no valid module: " + first_line(os.str());
+                read.why = "it holds no valid module: " + first_line(os.str());
                 return;
             }
-            module = std::move(*parsed);
+            read.module = std::move(*parsed);
+            read.kind = capsule_kind::plain;
         },
-        why);
+        read.why);
     if (unbounded) ::setrlimit(RLIMIT_AS, &*unbounded);
-    if (!finished || !module) damaged(file.path, why);
-    return module;
+    read.crashed = !finished;
+    return read;
+}
+
+// The module of a capsule's bitcode, read whole.
+capsule_module read_whole(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode, bool sealed) {
+    if (!sealed) return read_plain(ctx, bitcode);
+    auto module = llvm::parseBitcodeFile(bitcode, ctx);
+    if (!module) return {nullptr, capsule_kind::damaged, llvm::toString(module.takeError()), false};
+    return {std::move(*module), capsule_kind::sealed, {}, false};
 }
 
 }  // namespace
@@ -180,8 +187,20 @@ capsule_file load_capsule(const std::string& path) {
     return file;
 }
 
+capsule_module parse_capsule(llvm::LLVMContext& ctx, std::string_view bytes, const std::string& name) {
+    capsule_bytes inspected = inspect_capsule(bytes);
+    if (inspected.kind == capsule_kind::foreign || inspected.kind == capsule_kind::damaged)
+        return {nullptr, inspected.kind, inspected.why, false};
+    llvm::MemoryBufferRef bitcode(llvm::StringRef(inspected.bitcode.data(), inspected.bitcode.size()), name);
+    return read_whole(ctx, bitcode, inspected.kind == capsule_kind::sealed);
+}
+
 std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule_file& file) {
-    if (!file.sealed) return read_plain(ctx, file);
+    if (!file.sealed) {
+        capsule_module read = read_plain(ctx, bitcode_of(file));
+        if (!read.module) damaged(file.path, read.why);
+        return std::move(read.module);
+    }
     auto module = llvm::getLazyBitcodeModule(bitcode_of(file), ctx, /*ShouldLazyLoadMetadata=*/false);
     if (!module) damaged(file.path, llvm::toString(module.takeError()));
     return std::move(*module);
@@ -189,11 +208,10 @@ std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule
 
 std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path) {
     capsule_file file = load_capsule(path);
-    if (!file.sealed) return read_plain(ctx, file);
     // Read whole, the module no longer needs the file's bytes.
-    auto module = llvm::parseBitcodeFile(bitcode_of(file), ctx);
-    if (!module) damaged(path, llvm::toString(module.takeError()));
-    return std::move(*module);
+    capsule_module read = read_whole(ctx, bitcode_of(file), file.sealed);
+    if (!read.module) damaged(path, read.why);
+    return std::move(read.module);
 }
 
 bool write_capsule(const llvm::Module& m, const std::string& path) {
