@@ -30,6 +30,7 @@
 // still parses into a valid module cannot be told from a real program.
 #pragma once
 
+#include <llvm/IR/Module.h>
 #include <llvm/Support/MemoryBuffer.h>
 
 #include <memory>
@@ -38,7 +39,6 @@
 
 namespace llvm {
 class LLVMContext;
-class Module;
 }  // namespace llvm
 
 namespace host {
@@ -60,6 +60,19 @@ struct capsule_bytes {
 };
 
 capsule_bytes inspect_capsule(std::string_view file);
+
+// What reading a capsule whole gave: its module, or why there is none.
+struct capsule_module {
+    std::unique_ptr<llvm::Module> module;
+    capsule_kind kind;
+    std::string why;
+    // LLVM's reader crashed: the process is in whatever state it left.
+    bool crashed;
+};
+
+// Reads the capsule in bytes whole, without reporting or leaving; name is
+// the module's identifier.
+capsule_module parse_capsule(llvm::LLVMContext& ctx, std::string_view bytes, const std::string& name);
 
 // A capsule file read and inspected; see open_capsule.
 struct capsule_file {
