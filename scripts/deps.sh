@@ -8,7 +8,8 @@ packages="cmake ninja-build g++ make binutils libc6-dev python3
 llvm-14-dev libclang-14-dev libclang-common-14-dev lld zlib1g-dev libncurses-dev
 libgtest-dev llvm-14-tools clang-14 libclang-rt-14-dev gdb
 man-db graphviz dpkg-dev file strace
-distcc bear clangd"
+distcc bear clangd
+csmith libcsmith-dev cvise"
 
 missing=""
 for p in $packages; do
