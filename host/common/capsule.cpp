@@ -54,6 +54,11 @@ std::string seal(std::string_view bitcode) {
 }
 
 bool write_sealed(std::string_view bitcode, const std::string& path) {
+    // The wrapper's length is a 32-bit word.
+    if (bitcode.size() > UINT32_MAX) {
+        error("cannot write %s: a capsule holds at most 4 GiB of bitcode", path.c_str());
+        return false;
+    }
     output_file out(path);
     if (!out.is_open()) return false;
     out.os() << seal(bitcode) << bitcode;
