@@ -20,6 +20,7 @@
 #include "options/options.h"
 #include "settings/flags.h"
 #include "tools/execute.h"
+#include "tools/stages.h"
 
 int archive_type = NUV_ARCHIVE;
 int archive_full = 1;
@@ -235,16 +236,9 @@ bool is_the_archive(const split_state& st, const char* path) {
     return st.archive_known && identify(path, id) && id == st.archive_id;
 }
 
-// A named input is never overwritten by a member: the member takes a "+"
-// until its name is free.
-void avoid_inputs(filename* rec) {
-    if (!is_named_input(rec->name)) return;
-    const char* name = rec->name;
-    do name = string_concat(name, "+");
-    while (is_named_input(name));
-    error(WARNING, "Renaming extracted file %s to %s to avoid clash with input", rec->name, name);
-    rec->name = name;
-}
+// A member never overwrites a named input, nor another unit's file: an
+// earlier member of the same name, or one of another archive.
+filename* claim(filename* rec) { return own_name(rec, "extracted file", nullptr); }
 
 // The record a copy entry's NAME stands for.
 filename* member_record(std::string_view name) {
@@ -266,11 +260,10 @@ void add_member(split_state& st, filename* rec) {
 // itself, or a temporary stand-in that replaces it once the archive is
 // closed, when the member may be the archive itself.
 filename* receiving_record(split_state& st, filename* rec) {
-    if (rec->storage == TEMP_FILE) return rec;
-    bool own_name = is_the_archive(st, rec->name);
-    if (!own_name) avoid_inputs(rec);
-    if (rec->type != archive_type && !own_name) return rec;
-    filename* standin = make_filename(rec, rec->type, TEMP_FILE);
+    bool archive_name = rec->storage != TEMP_FILE && is_the_archive(st, rec->name);
+    if (!archive_name) claim(rec);
+    if (rec->storage == TEMP_FILE || (rec->type != archive_type && !archive_name)) return rec;
+    filename* standin = claim(make_filename(rec, rec->type, TEMP_FILE));
     standin->aux = rec;
     return standin;
 }
@@ -388,7 +381,7 @@ int rename_members(filename* members) {
         if (!final_rec) continue;
         f->aux = nullptr;
         if (!keep) continue;
-        avoid_inputs(final_rec);
+        claim(final_rec);
         if (verbose) comment(1, "... rename %s to %s\n", f->name, final_rec->name);
         if (move_file(f->name, final_rec->name) != 0) {
             result = 1;

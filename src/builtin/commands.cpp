@@ -112,6 +112,8 @@ int cat_file(const char* path) {
         error(SERIOUS, "Writing error when copying %s", path);
         r = 1;
     }
+    // Said here: not a second time as a lost standard output.
+    if (r != 0) std::clearerr(stdout);
     return r;
 }
 

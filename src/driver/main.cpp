@@ -2,8 +2,11 @@
 // the compilation graph, and the one clean-up path every way out goes through.
 #include "driver/main.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@ filename* input_files = nullptr;
 volatile std::sig_atomic_t caught_signal = 0;
 sigset_t wait_mask;
 sigset_t spawn_mask;
+sigset_t ignored_at_start;
 
 namespace {
 
@@ -82,6 +86,37 @@ void install_handlers() {
 
 void ignore_interrupts() { std::signal(SIGINT, SIG_IGN); }
 
+// A reader of standard output that went away, or a file-size limit, would
+// kill the driver without its clean-up: the driver sees a failed write
+// instead, and reports it. Its tools get what the driver was started with.
+void ignore_write_signals() {
+    sigemptyset(&ignored_at_start);
+    for (int sig : {SIGPIPE, SIGXFSZ}) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) sigaddset(&ignored_at_start, sig);
+        std::signal(sig, SIG_IGN);
+    }
+}
+
+// A standard descriptor closed at start is taken by /dev/null, opened the
+// wrong way round so that using it fails as on a closed one. Otherwise the
+// first file the driver opens would take its number, and what is meant for
+// standard output or standard error would land in a start-up file or an
+// archive.
+void hold_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (held > fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
+bool output_lost = false;
+
 bool newer_than_run(const struct stat& st) {
     return st.st_mtim.tv_sec > run_start.tv_sec ||
            (st.st_mtim.tv_sec == run_start.tv_sec && st.st_mtim.tv_nsec >= run_start.tv_nsec);
@@ -112,6 +147,7 @@ void stop_child() {
 }  // namespace
 
 void main_start(const char* name, char** envp) {
+    hold_standard_descriptors();
     clock_gettime(CLOCK_REALTIME, &run_start);
     environment = envp;
     buffer = static_cast<char*>(xalloc(buffer_size));
@@ -119,17 +155,27 @@ void main_start(const char* name, char** envp) {
     for (const char* p = name; *p; ++p)
         if (*p == '/') base = p + 1;
     progname = base;
+    ignore_write_signals();
     install_handlers();
     initialise_options();
 }
 
+// No signal may be taken between the directory's making and its recording.
+// The built-in command runs with the signals held; an external one waits
+// for its child with them open, so the directory counts as made while it
+// runs: the name is fresh and unpredictable, and what is found there is
+// this run's (removing nothing there is no failure).
 void main_middle() {
     tempdir = make_temp_name(temporary_dir, "wyc");
     cmd_list(exec_mkdir);
     cmd_string(tempdir);
-    execute(nullptr, nullptr);
-    if (last_return != 0) error(FATAL, "Can't create temporary directory");
+    hold_signals();
     made_tempdir = true;
+    execute(nullptr, nullptr);
+    made_tempdir = last_return == 0;
+    release_signals();
+    if (!made_tempdir) error(FATAL, "Can't create temporary directory");
+    poll_signals();
 }
 
 void main_end() {
@@ -146,8 +192,27 @@ void main_end() {
         execute(nullptr, nullptr);
     }
     kill_stray();
+    flush_output();
     if (late_signal) exit_status = 1;
     std::exit(exit_status);
+}
+
+// What cannot be written to standard output (the listing of -v or -dry, a
+// dump) was asked for and is lost: the run ends there, and fails. Said
+// once; during the clean-up it only fails the run.
+void flush_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    std::clearerr(stdout);
+    if (output_lost) {
+        exit_status = 1;
+        return;
+    }
+    output_lost = true;
+    if (cleaning_up) {
+        report(FATAL, "Can't write standard output");
+        return;
+    }
+    error(FATAL, "Can't write standard output");
 }
 
 void handler(int sig) {

@@ -22,6 +22,7 @@ void print_version();
 extern volatile std::sig_atomic_t caught_signal;
 extern sigset_t wait_mask;     // the run's mask: caught signals and SIGCHLD open
 extern sigset_t spawn_mask;    // the mask a child starts with
+extern sigset_t ignored_at_start;  // SIGPIPE, SIGXFSZ: ignored for the tools too
 // A safe point: a signal that arrived meanwhile is taken now (the run ends).
 // Costs a load and a compare: cheap enough for every option word.
 void poll_signals();
@@ -30,3 +31,6 @@ void poll_signals();
 // which opens them atomically; release_signals() goes back to the run's mask.
 void hold_signals();
 void release_signals();
+// Flushes standard output; a failed write ends the run (FATAL), or during
+// the clean-up fails it.
+void flush_output();

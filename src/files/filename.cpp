@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "driver/main.h"
@@ -107,6 +108,27 @@ std::string in_directory(const char* dir, std::string_view name) {
     path += name;
     return path;
 }
+
+// The names taken by units, by the unit that took each; a shared name is
+// free to every unit.
+constexpr int shared_name = -1;
+std::unordered_map<std::string, int> taken_names;
+
+std::string name_key(std::string_view path) {
+    std::string full = path.substr(0, 1) == "/" ? "" : current_directory();
+    full += path;
+    std::string key;
+    for (std::size_t at = 0; at < full.size();) {
+        std::size_t slash = full.find('/', at);
+        if (slash == std::string::npos) slash = full.size();
+        std::string_view part = std::string_view(full).substr(at, slash - at);
+        if (!part.empty() && part != ".") (key += '/') += part;
+        at = slash + 1;
+    }
+    return key;
+}
+
+void share_name(const std::string& path) { taken_names.emplace(name_key(path), shared_name); }
 
 // Gives the -o name to p when it is still free; true when p took it.
 bool take_final_name(filename* p) {
@@ -272,6 +294,7 @@ filename* make_filename(filename* from, int type, int storage) {
         name = in_directory(tempdir, "_wyc.");
         name += file_suffix(type);
         p->base = from->base;
+        share_name(name);
     } else {
         if (from && !make_up_names) {
             p->base = from->base;
@@ -286,6 +309,13 @@ filename* make_filename(filename* from, int type, int storage) {
     }
     p->name = string_copy(name.c_str());
     return p;
+}
+
+void take_name(const char* path, int uniq) { taken_names.emplace(name_key(path), uniq); }
+
+bool name_taken(const char* path, int uniq) {
+    auto it = taken_names.find(name_key(path));
+    return it != taken_names.end() && it->second != shared_name && it->second != uniq;
 }
 
 namespace {

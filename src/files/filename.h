@@ -88,6 +88,16 @@ bool holds_path(const path_set& set, const char* path);
 // by identity; path is statted once, and the records only when it exists.
 filename* same_file_in(filename* files, const char* path);
 
+// The files made for each unit (the files made from one input share its
+// uniq): no unit's file is named over another's, as x.c and sub/x.c would
+// both give x.o. The short temporary names are shared by every unit, each
+// passing through them before the next one starts. Paths are compared as
+// absolute, lexically tidied names ("./x.o" is x.o), without a system call.
+constexpr int no_unit = -2;  // a gathered output: every unit's file is another's
+void take_name(const char* path, int uniq);
+// Whether path is the name of a file made for a unit other than uniq.
+bool name_taken(const char* path, int uniq);
+
 // Named inputs are never written over or removed. The run records them once
 // the options are read (until then input_files itself is consulted), because
 // the passes of the compilation graph relink the records of input_files.

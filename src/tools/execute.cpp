@@ -105,12 +105,14 @@ int run_builtin(std::string_view name, filename** output) {
 // blocking must not leak into; 0 and the child's id, or the spawn error.
 int spawn(pid_t& pid) {
     static char* no_environment[] = {nullptr};
-    std::fflush(stdout);  // what the driver said comes before what the tool says
+    flush_output();  // what the driver said comes before what the tool says
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGINT, SIGSEGV, SIGTERM, SIGFPE, SIGCHLD}) sigaddset(&defaults, sig);
+    for (int sig : {SIGPIPE, SIGXFSZ})
+        if (!sigismember(&ignored_at_start, sig)) sigaddset(&defaults, sig);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setsigmask(&attr, &spawn_mask);
     posix_spawnattr_setsigdefault(&attr, &defaults);
@@ -137,9 +139,12 @@ bool wait_for(pid_t pid, int& status) {
 
 // A tool that ended normally: a signal held back for it is taken now.
 int exited(int code) {
-    if (last_signal) {
+    if (int sig = last_signal) {
+        // Taken once: the clean-up's own commands (an external remover, say)
+        // end normally too, and must not report it again.
+        last_signal = 0;
         last_command = last_signaled_cmd;
-        handler(last_signal);
+        handler(sig);
     }
     return code;
 }

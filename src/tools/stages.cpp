@@ -27,9 +27,7 @@ namespace {
 
 // An output named from the input, kept or temporary as its type asks.
 filename* named_from(filename* input, int type) {
-    filename* out = make_filename(input, type, where(type));
-    if (out->storage != TEMP_FILE) out->name = avoid_named_inputs(out->name, "output file", nullptr);
-    return out;
+    return own_name(make_filename(input, type, where(type)), "output file", nullptr);
 }
 
 // The object a stage writes: named as binary_obj_type (x.b in spec mode),
@@ -85,17 +83,39 @@ void cmd_link_inputs(filename* input) {
 
 }  // namespace
 
-const char* avoid_named_inputs(const char* path, const char* word, filename* others) {
-    if (!is_named_input(path) && !same_file_in(others, path)) return path;
+namespace {
+
+// A temporary file lives in the run's own directory, where no named input
+// is, and is renamed without a word.
+const char* unique_name(const char* path, int uniq, bool temporary, const char* word,
+                        filename* others) {
+    auto input = [&](const char* p) { return !temporary && is_named_input(p); };
+    bool clash_input = input(path) || same_file_in(others, path);
+    if (!clash_input && !name_taken(path, uniq)) return path;
     path_set taken;
     for (filename* p = others; p; p = p->next)
         if (p->name) add_path(taken, p->name);
     std::string renamed = path;
     do renamed += '+';
-    while (is_named_input(renamed.c_str()) || holds_path(taken, renamed.c_str()));
+    while (input(renamed.c_str()) || holds_path(taken, renamed.c_str()) ||
+           name_taken(renamed.c_str(), uniq));
     const char* result = string_copy(renamed.c_str());
-    error(WARNING, "Renaming %s %s to %s to avoid clash with input", word, path, result);
+    if (!temporary)
+        error(WARNING, "Renaming %s %s to %s to avoid clash with %s", word, path, result,
+              clash_input ? "input" : "another output");
     return result;
+}
+
+}  // namespace
+
+const char* avoid_named_inputs(const char* path, const char* word, filename* others) {
+    return unique_name(path, no_unit, false, word, others);
+}
+
+filename* own_name(filename* file, const char* word, filename* others) {
+    file->name = unique_name(file->name, file->uniq, file->storage == TEMP_FILE, word, others);
+    take_name(file->name, file->uniq);
+    return file;
 }
 
 // ---- Moving and keeping ---------------------------------------------------
@@ -117,8 +137,8 @@ filename* do_move(filename* file, filename* target) {
 
 filename* do_keep(filename* file) {
     if (file->storage != TEMP_FILE) return file;
-    filename* kept = make_filename(file, file->type, PRESERVED_FILE);
-    kept->name = avoid_named_inputs(kept->name, "output file", nullptr);
+    filename* kept =
+        own_name(make_filename(file, file->type, PRESERVED_FILE), "output file", nullptr);
     cmd_list(exec_move);
     cmd_string(file->name);
     cmd_string(kept->name);
@@ -328,9 +348,12 @@ filename* do_cc(filename* input, int type) {
         written = make_filename(input, out->type, PRESERVED_FILE);
         // Named after the source whatever names the driver makes up.
         written->name = string_concat(string_concat(input->base, "."), file_suffix(out->type));
-        if (is_named_input(written->name)) {
-            // That name cannot be changed, so the input would be lost.
-            error(SERIOUS, "Output file %s would overwrite an input file", written->name);
+        // That name cannot be changed, so the input, or another unit's
+        // file, would be lost.
+        bool input_lost = is_named_input(written->name);
+        if (input_lost || name_taken(written->name, written->uniq)) {
+            error(SERIOUS, "Output file %s would overwrite %s", written->name,
+                  input_lost ? "an input file" : "another output");
             exec_error = true;
             return nullptr;
         }
@@ -447,8 +470,7 @@ filename* do_build_file(filename* input, int type) {
     input->type = UNKNOWN_TYPE;
     filename* out = make_filename(input, type, where(type));
     input->type = own_type;
-    if (out->storage != TEMP_FILE)
-        out->name = avoid_named_inputs(out->name, "object archive", input);
+    own_name(out, "object archive", input);
     cmd_list(exec_build_arch);
     cmd_string(out->name);
     cmd_filename(input);

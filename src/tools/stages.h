@@ -26,7 +26,11 @@ filename* do_build_arch(filename* input);
 filename* do_build_file(filename* input, int type);
 filename* do_link_specs(filename* input, int index);
 
-// path, or path with "+" appended until it is neither a named input nor the
-// name of a record in others; a change is reported as a renaming of the
-// output described by word.
+// path, or path with "+" appended until it is neither a named input, nor
+// the name of a record in others, nor that of a file made for a unit; a
+// change is reported as a renaming of the output described by word.
 const char* avoid_named_inputs(const char* path, const char* word, filename* others);
+// Names file, made for its unit, apart from the named inputs, the records
+// of others and every other unit's files, and takes the name for the unit;
+// a change is reported unless the file is temporary. Gives back file.
+filename* own_name(filename* file, const char* word, filename* others);

@@ -104,7 +104,11 @@ void add_text(generated& g, list** texts, const char* text) {
         error(SERIOUS, "Can't open %s, %s", g.what, *g.name);
         return;
     }
-    std::fputs(text, g.file);
+    // On the disk at once: text that arrives after the options (recorded in
+    // an archive) is read by the next producer run, and a file cut short (a
+    // full disk) would have the producer compile without part of it.
+    if (std::fputs(text, g.file) == EOF || std::fflush(g.file) != 0)
+        error(FATAL, "Can't write %s, %s", g.what, *g.name);
 }
 
 void dispose(generated& g) {

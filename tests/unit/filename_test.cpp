@@ -313,6 +313,33 @@ TEST_F(Naming, ShortTemporaryNames) {
     EXPECT_STREQ(make_filename(x, DEP_CAPSULE, TEMP_FILE)->name, "/tmp/wycT/x.t");
 }
 
+// A name a unit took is taken for every other unit, under any spelling of
+// the path, and free to the unit itself; a short temporary name is free to
+// every unit, since the units pass through it one after another.
+TEST_F(Naming, NamesTakenByUnits) {
+    take_name("taken-by-unit/x.o", 7);
+    const std::string full = find_fullname("taken-by-unit/x.o");
+    const struct {
+        std::string path;
+        int uniq;
+        bool taken;
+    } cases[] = {
+        {"taken-by-unit/x.o", 8, true},   {"./taken-by-unit/x.o", 8, true},
+        {"taken-by-unit//x.o", 8, true},  {"taken-by-unit/./x.o", 8, true},
+        {full, 8, true},                  {"taken-by-unit/x.o", no_unit, true},
+        {"taken-by-unit/x.o", 7, false},  {"taken-by-unit/x.o+", 8, false},
+        {"x.o", 8, false},                {"other/taken-by-unit/x.o", 8, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(name_taken(c.path.c_str(), c.uniq), c.taken) << c.path << " for " << c.uniq;
+
+    tempdir = "/tmp/wycT-taken";
+    filename* t = make_filename(source("x.c"), DEP_CAPSULE, TEMP_FILE);
+    take_name(t->name, t->uniq);
+    EXPECT_FALSE(name_taken(t->name, t->uniq + 1));
+    EXPECT_FALSE(name_taken(t->name, no_unit));
+}
+
 TEST_F(Naming, CapsulesKeepTheirNamesWhileTheyAreGathered) {
     filename* x = source("x.c");
     int* modes[] = {&make_archive, &make_complex, &make_pretty};
