@@ -37,8 +37,8 @@
 #include <llvm/Transforms/IPO/Internalize.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,7 +74,8 @@ capsule read(llvm::LLVMContext& ctx, const std::string& path) {
 void check_target(const capsule& c) {
     const std::string& triple = c.module->getTargetTriple();
     if (!triple.empty() && !host::for_this_target(triple))
-        host::error("%s is a capsule for %s, not for %s", c.file.path.c_str(), triple.c_str(), host::target_triple.data());
+        host::error("%s is a capsule for %s, not for %s", c.file.path.c_str(), triple.c_str(),
+                    host::target_triple.data());
 }
 
 // A definition that another one of the same name may not meet: weak, common
