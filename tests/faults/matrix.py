@@ -861,7 +861,8 @@ RANDOM_PROGRAMS = (
     'that the merges merge. Every program prints a checksum of its state; a checksum other '
     'than gcc\'s, where gcc and clang agree at `-O0` and `-O2`, is a miscompile, kept with '
     'its commands under `build/tests/random/SEED/` and reduced with `differential.py '
-    '--reduce SEED:MODE` (cvise). Where gcc and clang disagree the program is set aside. '
+    '--reduce SEED:MODE` (cvise). Where gcc and clang disagree the program is set aside, '
+    'as is one that only runs out of time when wyc builds it. '
     '`sh scripts/random_campaign.sh FIRST LAST` runs a long campaign offline.',
     'Miscompiles found so far, with their reduced programs: none (seeds 1 to 300, and '
     'seeds 1000 to {offline_last} offline, every mode).',

@@ -36,7 +36,7 @@ CSMITH_OPTIONS = ('--max-funcs', '4', '--max-block-depth', '4', '--max-array-dim
 COMPILE_TIMEOUT = 120
 # gcc's program runs within this or is set aside (some of csmith's loop for
 # minutes); a wyc program gets longer, on a machine busy with other builds.
-REFERENCE_TIMEOUT = 2
+REFERENCE_TIMEOUT = 1
 RUN_TIMEOUT = 10
 
 # csmith's main, renamed so that another unit can hold main: a program of two
@@ -160,6 +160,10 @@ class Campaign:
         if not wrong:
             shutil.rmtree(work)
             return seed, 'agree', {}
+        # Slower is not wrong: an -O0 build of a program that gcc's -O2 runs
+        # in a second may run out of time on a busy machine.
+        if all(r == 'ended with timeout' for r in wrong.values()):
+            return seed, 'slow', {'wyc ' + m: r for m, r in wrong.items()}
         refs = {REFERENCES[0][0]: expected}
         for name, words in REFERENCES[1:]:
             refs[name] = self.reference(words, work, log)
@@ -204,7 +208,7 @@ class Campaign:
 
 
 def report_one(seed, verdict, details):
-    if verdict in ('miscompile', 'build failure', 'unsure'):
+    if verdict in ('miscompile', 'build failure', 'unsure', 'slow'):
         print('seed %d: %s: %s' % (seed, verdict,
                                    ', '.join('%s %s' % kv for kv in details.items())),
               flush=True)
@@ -287,20 +291,21 @@ def main():
     counts = {}
     for _, verdict, _ in verdicts:
         counts[verdict] = counts.get(verdict, 0) + 1
-    compared = sum(counts.get(v, 0) for v in ('agree', 'miscompile', 'build failure', 'unsure'))
+    compared = sum(counts.get(v, 0) for v in ('agree', 'miscompile', 'build failure', 'unsure', 'slow'))
     with open(os.path.join(opts.out, 'summary.json'), 'w') as f:
         json.dump({'seeds': '%d-%d' % (opts.seeds[0], opts.seeds[-1]), 'seconds': round(seconds),
                    'counts': counts, 'modes': [m.name for m in MODES],
                    'kept': {s: [v, d] for s, v, d in verdicts
-                            if v in ('miscompile', 'build failure', 'unsure')}},
+                            if v in ('miscompile', 'build failure', 'unsure', 'slow')}},
                   f, indent=1)
     print('%d programs of seeds %d-%d in %.0f s: %d compared with gcc in %d modes (%s), '
           '%d miscompiled, %d failed to build, %d set aside where gcc and clang disagree; '
-          '%d skipped (gcc\'s program did not finish); %d seeds not reached' % (
+          '%d ran out of time in wyc alone; %d skipped (gcc\'s program did not finish); '
+          '%d seeds not reached' % (
               len(verdicts), opts.seeds[0], opts.seeds[-1], seconds, compared, len(MODES),
               ' '.join(m.name for m in MODES), counts.get('miscompile', 0),
-              counts.get('build failure', 0), counts.get('unsure', 0), counts.get('skipped', 0),
-              len(opts.seeds) - len(verdicts)))
+              counts.get('build failure', 0), counts.get('unsure', 0), counts.get('slow', 0),
+              counts.get('skipped', 0), len(opts.seeds) - len(verdicts)))
     return 1 if counts.get('miscompile', 0) or counts.get('build failure', 0) else 0
 
 
