@@ -9,7 +9,9 @@
 #   sh scripts/random_campaign.sh [FIRST [LAST [OUT]]]
 #
 # The build tree is copied first, so that rebuilding during the run changes
-# nothing of it. JOBS (default: the processors less two) programs at once.
+# nothing of it. JOBS (default: the processors less two) programs at once;
+# CSMITH, csmith's options in place of the test's (CSMITH=" " for csmith's
+# own defaults, larger programs).
 set -eu
 cd "$(dirname "$0")/.."
 first=${1:-1000}
@@ -23,4 +25,4 @@ mkdir -p "$out/snapshot"
 cp build/wyc "$out/snapshot/wyc"
 cp -a build/dist/lib/wyc "$out/snapshot/tree"
 exec python3 tests/random/differential.py --driver "$out/snapshot/wyc" --tree "$out/snapshot/tree" \
-    --seeds "$first-$last" --jobs "$jobs" --out "$out/programs"
+    --seeds "$first-$last" --jobs "$jobs" --out "$out/programs" ${CSMITH:+--csmith "$CSMITH"}

@@ -132,7 +132,7 @@ class Campaign:
 
     def generate(self, seed, work):
         log = os.path.join(work, 'log')
-        status, source = run(['csmith', '--seed', str(seed)] + list(CSMITH_OPTIONS),
+        status, source = run(['csmith', '--seed', str(seed)] + self.opts.csmith.split(),
                              work, COMPILE_TIMEOUT, log)
         if status != 0 or not MAIN.search(source):
             return False
@@ -272,6 +272,8 @@ def main():
     parser.add_argument('--out', required=True, help='where the programs are built')
     parser.add_argument('--seeds', type=seed_range, default=seed_range('1-300'))
     parser.add_argument('--jobs', type=int, default=8)
+    parser.add_argument('--csmith', default=' '.join(CSMITH_OPTIONS),
+                        help='csmith\'s options (default: %(default)s)')
     parser.add_argument('--time-limit', type=float, default=0,
                         help='seconds after which no program is started (0: none)')
     parser.add_argument('--reduce', metavar='SEED:MODE',
