@@ -25,6 +25,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -81,18 +82,31 @@ REFERENCES = (
 
 def run(words, cwd, timeout, log, env=None):
     """Runs words in cwd; returns (status, output). The command and what it
-    said go to log. A timeout is status 'timeout'."""
+    said go to log. A timeout is status 'timeout': the command is sent
+    SIGTERM (the driver then ends its tool and removes its files), and a
+    little later its whole process group SIGKILL."""
     with open(log, 'ab') as f:
         f.write(b'$ ' + shlex.join(words).encode() + b'\n')
+        proc = subprocess.Popen(words, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                start_new_session=True)
         try:
-            done = subprocess.run(words, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  timeout=timeout)
+            out, _ = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
+            proc.terminate()
+            try:
+                proc.communicate(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            proc.communicate()
             f.write(b'(timed out)\n')
             return 'timeout', b''
-        f.write(done.stdout[-4000:])
-        return done.returncode, done.stdout
+        f.write(out[-4000:])
+        return proc.returncode, out
 
 
 def result(status, output):
@@ -156,13 +170,19 @@ class Campaign:
             shutil.rmtree(work)
             return seed, 'skipped', {'gcc -O2': expected}
         results = {mode.name: self.wyc_result(mode, work, log) for mode in MODES}
+        # A machine stalled by other work once ran out of time on a build of
+        # half a second: what runs out of time is tried once more.
+        for name, got in results.items():
+            if 'timeout' in got:
+                results[name] = self.wyc_result({m.name: m for m in MODES}[name], work, log)
         wrong = {m: r for m, r in results.items() if r != expected}
         if not wrong:
             shutil.rmtree(work)
             return seed, 'agree', {}
         # Slower is not wrong: an -O0 build of a program that gcc's -O2 runs
-        # in a second may run out of time on a busy machine.
-        if all(r == 'ended with timeout' for r in wrong.values()):
+        # in a second may run out of time on a busy machine. (A build that
+        # hangs twice is kept with the others set aside, to be looked at.)
+        if all('timeout' in r for r in wrong.values()):
             return seed, 'slow', {'wyc ' + m: r for m, r in wrong.items()}
         refs = {REFERENCES[0][0]: expected}
         for name, words in REFERENCES[1:]:
