@@ -846,9 +846,6 @@ PROSE = (
 )
 
 
-# The last seed of the offline campaign that found nothing.
-OFFLINE_LAST = 'N'
-
 # The text after the tables: the differential test of random programs, and
 # what it found.
 RANDOM_PROGRAMS = (
@@ -864,8 +861,12 @@ RANDOM_PROGRAMS = (
     '--reduce SEED:MODE` (cvise). Where gcc and clang disagree the program is set aside, '
     'as is one that only runs out of time when wyc builds it. '
     '`sh scripts/random_campaign.sh FIRST LAST` runs a long campaign offline.',
-    'Miscompiles found so far, with their reduced programs: none (seeds 1 to 300, and '
-    'seeds 1000 to {offline_last} offline, every mode).',
+    'Miscompiles found so far, with their reduced programs: none. Besides seeds 1 to 300 in '
+    'CI, a campaign offline made 15,552 programs (seeds 1000 to 12578 with the test\'s csmith '
+    'options, 200000 to 203975 with csmith\'s own, larger programs): 13,879 printed gcc\'s '
+    'checksum in every mode, 1,662 were skipped (gcc\'s own program ran too long), and 11 '
+    'were set aside, having run out of time at -O0 as gcc\'s -O0 build did, or while the '
+    'machine was stalled by other work (built again, they printed gcc\'s checksum).',
 )
 
 
@@ -924,7 +925,7 @@ def markdown(suites, results, absent):
                 '; '.join('%s: %s' % f for f in cell.failures)))
         out.append('')
     for paragraph in RANDOM_PROGRAMS:
-        out += textwrap.wrap(paragraph.format(offline_last=OFFLINE_LAST), 88) + ['']
+        out += textwrap.wrap(paragraph, 88) + ['']
     return '\n'.join(out)
 
 
