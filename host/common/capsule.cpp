@@ -125,16 +125,26 @@ std::string first_line(std::string text) {
     return text;
 }
 
+// The callback of read_capsule, if any.
+using bodies_callback = void (*)(llvm::Module&);
+
 // A plain capsule's bitcode, read whole and verified where nothing LLVM's
-// reader or verifier does can take the process down.
-capsule_module read_plain(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode) {
+// reader or verifier (nor what before_bodies does with what it reads) can
+// take the process down.
+capsule_module read_plain(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode,
+                          bodies_callback before_bodies = nullptr) {
     capsule_module read{nullptr, capsule_kind::damaged, {}, false};
     std::optional<rlimit> unbounded = bound_address_space(reading_budget(bitcode.getBufferSize()));
     bool finished = run_recovering(
         [&] {
-            auto parsed = llvm::parseBitcodeFile(bitcode, ctx);
+            auto parsed = llvm::getLazyBitcodeModule(bitcode, ctx);
             if (!parsed) {
                 read.why = llvm::toString(parsed.takeError());
+                return;
+            }
+            if (before_bodies) before_bodies(**parsed);
+            if (llvm::Error e = (*parsed)->materializeAll()) {
+                read.why = llvm::toString(std::move(e));
                 return;
             }
             std::string broken;
@@ -154,10 +164,14 @@ capsule_module read_plain(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode)
 }
 
 // The module of a capsule's bitcode, read whole.
-capsule_module read_whole(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode, bool sealed) {
-    if (!sealed) return read_plain(ctx, bitcode);
-    auto module = llvm::parseBitcodeFile(bitcode, ctx);
+capsule_module read_whole(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode, bool sealed,
+                          bodies_callback before_bodies = nullptr) {
+    if (!sealed) return read_plain(ctx, bitcode, before_bodies);
+    auto module = llvm::getLazyBitcodeModule(bitcode, ctx);
     if (!module) return {nullptr, capsule_kind::damaged, llvm::toString(module.takeError()), false};
+    if (before_bodies) before_bodies(**module);
+    if (llvm::Error e = (*module)->materializeAll())
+        return {nullptr, capsule_kind::damaged, llvm::toString(std::move(e)), false};
     return {std::move(*module), capsule_kind::sealed, {}, false};
 }
 
@@ -211,10 +225,11 @@ std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule
     return std::move(*module);
 }
 
-std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path) {
+std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path,
+                                           void (*before_bodies)(llvm::Module&)) {
     capsule_file file = load_capsule(path);
     // Read whole, the module no longer needs the file's bytes.
-    capsule_module read = read_whole(ctx, bitcode_of(file), file.sealed);
+    capsule_module read = read_whole(ctx, bitcode_of(file), file.sealed, before_bodies);
     if (!read.module) damaged(path, read.why);
     return std::move(read.module);
 }

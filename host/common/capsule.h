@@ -94,7 +94,11 @@ std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule
 
 // Reads the capsule at path whole; reports naming the file and leaves with
 // exit status 1 when it cannot be read, is not a capsule or is damaged.
-std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path);
+// With before_bodies, that is called once the module-level part is read
+// (globals, declarations, named metadata) and before any function body is,
+// so that what the bodies are read into can depend on it.
+std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path,
+                                           void (*before_bodies)(llvm::Module&) = nullptr);
 
 // Writes m as a sealed capsule at path. On failure reports naming the file,
 // removes what was written and returns false.
