@@ -856,8 +856,9 @@ RANDOM_PROGRAMS = (
     '`tests/random/differential.py` (CTest test `random`) builds the programs that csmith '
     'makes from seeds 1 to 300, as many as two minutes allow, with gcc and with the driver '
     'in every mode: `-Wt,-O0`, the default `-O2`, `-g`, `-M`, `-MA`, `-prod` and back '
-    '(the program built from its archive), and `-nview` and back through `nnc` (the '
-    'portable mode joins them once the driver has it). Each is a program of two units, so '
+    '(the program built from its archive), `-nview` and back through `nnc`, and '
+    '`-Yportable`, from the sources and from a portable archive (installed for this machine; '
+    'the offline campaign below came before it). Each is a program of two units, so '
     'that the merges merge. Every program prints a checksum of its state; a checksum other '
     'than gcc\'s, where gcc and clang agree at `-O0` and `-O2`, is a miscompile, kept with '
     'its commands under `build/tests/random/SEED/` and reduced with `differential.py '
@@ -870,6 +871,14 @@ RANDOM_PROGRAMS = (
     'checksum in every mode, 1,662 were skipped (gcc\'s own program ran too long), and 11 '
     'were set aside, having run out of time at -O0 as gcc\'s -O0 build did, or while the '
     'machine was stalled by other work (built again, they printed gcc\'s checksum).',
+    'A known fault, reported: with `-Yportable` (from the sources or from a portable '
+    'archive) the capsule linker refuses 11 of the programs of seeds 1 to 300 (10, 121, 129, '
+    '159, 164, 187, 201, 245, 249, 250 and 300) that gcc, clang and every native mode build '
+    'alike, saying "struct.S0 is laid out otherwise on x86_64-pc-linux-gnu: the capsule is '
+    'not portable to it" (S0 to S3) of structs with bit-fields under `#pragma pack(1)`. Not '
+    'reduced yet: such a struct alone builds, and cvise\'s reduction ends in a packed struct of '
+    'unnamed bit-fields only, which C leaves undefined. The test counts these programs '
+    'apart (differential.py, KNOWN) until the fault is mended.',
 )
 
 

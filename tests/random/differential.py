@@ -58,8 +58,8 @@ class Mode:
     steps: tuple
 
 
-# Every way the driver builds a program. The portable mode joins this table
-# once the driver has it.
+# Every way the driver builds a program; the portable capsules are installed
+# for this machine.
 MODES = (
     Mode('-O0', (('-Wt,-O0',) + SOURCES + ('-o', 'prog'),)),
     Mode('-O2', (SOURCES + ('-o', 'prog'),)),
@@ -68,6 +68,16 @@ MODES = (
     Mode('-MA', (('-MA',) + SOURCES + ('-o', 'prog'),)),
     Mode('-prod', (('-prod',) + SOURCES + ('-o', 'lib.ta'), ('lib.ta', '-o', 'prog'))),
     Mode('-nview', (('-nview',) + SOURCES, ('-Ynnc', 'program.p', 'main.p', '-o', 'prog'))),
+    Mode('-Yportable', (('-Yportable',) + SOURCES + ('-o', 'prog'),)),
+    Mode('-Yportable -prod', (('-Yportable', '-prod') + SOURCES + ('-o', 'lib.ta'),
+                              ('lib.ta', '-o', 'prog'))),
+)
+
+# Faults known and reported in docs/reliability.md: a build in one of these
+# modes that fails saying this is counted apart until the fault is mended.
+KNOWN = (
+    (('-Yportable', '-Yportable -prod'),
+     b'is laid out otherwise on x86_64-pc-linux-gnu: the capsule is not portable to it'),
 )
 
 # The system compilers, as references; the first is compared with every mode.
@@ -125,7 +135,8 @@ class Campaign:
         self.env['WYCDIR'] = opts.tree
 
     def wyc(self, words):
-        return [self.opts.driver, '-Yhost', '-w', '-I' + CSMITH_INCLUDE] + list(words)
+        # The producer's warnings (csmith's code draws many) go to the log.
+        return [self.opts.driver, '-Yhost', '-I' + CSMITH_INCLUDE] + list(words)
 
     def reference(self, words, work, log, timeout=RUN_TIMEOUT):
         cc = list(words) + ['-w', '-I' + CSMITH_INCLUDE] + list(SOURCES) + ['-o', 'ref']
@@ -139,7 +150,9 @@ class Campaign:
             if os.path.exists(os.path.join(work, name)):
                 os.unlink(os.path.join(work, name))
         for step in mode.steps:
-            status, _ = run(self.wyc(step), work, COMPILE_TIMEOUT, log, self.env)
+            status, said = run(self.wyc(step), work, COMPILE_TIMEOUT, log, self.env)
+            if status != 0 and any(mode.name in modes and text in said for modes, text in KNOWN):
+                return 'known fault'
             if status != 0:
                 return 'did not build (status %s)' % status
         return result(*run(['./prog'], work, RUN_TIMEOUT, log))
@@ -175,10 +188,11 @@ class Campaign:
         for name, got in results.items():
             if 'timeout' in got:
                 results[name] = self.wyc_result({m.name: m for m in MODES}[name], work, log)
-        wrong = {m: r for m, r in results.items() if r != expected}
+        known = [m for m, r in results.items() if r == 'known fault']
+        wrong = {m: r for m, r in results.items() if r not in (expected, 'known fault')}
         if not wrong:
             shutil.rmtree(work)
-            return seed, 'agree', {}
+            return seed, 'known fault' if known else 'agree', {}
         # Slower is not wrong: an -O0 build of a program that gcc's -O2 runs
         # in a second may run out of time on a busy machine. (A build that
         # hangs twice is kept with the others set aside, to be looked at.)
@@ -313,7 +327,8 @@ def main():
     counts = {}
     for _, verdict, _ in verdicts:
         counts[verdict] = counts.get(verdict, 0) + 1
-    compared = sum(counts.get(v, 0) for v in ('agree', 'miscompile', 'build failure', 'unsure', 'slow'))
+    compared = sum(counts.get(v, 0)
+                   for v in ('agree', 'miscompile', 'build failure', 'unsure', 'slow', 'known fault'))
     with open(os.path.join(opts.out, 'summary.json'), 'w') as f:
         json.dump({'seeds': '%d-%d' % (opts.seeds[0], opts.seeds[-1]), 'seconds': round(seconds),
                    'counts': counts, 'modes': [m.name for m in MODES],
@@ -322,12 +337,13 @@ def main():
                   f, indent=1)
     print('%d programs of seeds %d-%d in %.0f s: %d compared with gcc in %d modes (%s), '
           '%d miscompiled, %d failed to build, %d set aside where gcc and clang disagree; '
-          '%d ran out of time in wyc alone; %d skipped (gcc\'s program did not finish); '
-          '%d seeds not reached' % (
+          '%d ran out of time in wyc alone; %d met a known fault; %d skipped (gcc\'s program '
+          'did not finish); %d seeds not reached' % (
               len(verdicts), opts.seeds[0], opts.seeds[-1], seconds, compared, len(MODES),
               ' '.join(m.name for m in MODES), counts.get('miscompile', 0),
               counts.get('build failure', 0), counts.get('unsure', 0), counts.get('slow', 0),
-              counts.get('skipped', 0), len(opts.seeds) - len(verdicts)))
+              counts.get('known fault', 0), counts.get('skipped', 0),
+              len(opts.seeds) - len(verdicts)))
     return 1 if counts.get('miscompile', 0) or counts.get('build failure', 0) else 0
 
 
