@@ -21,7 +21,9 @@ other stages (the sanitized build, the fuzz targets) may be what needs it.
 
 What a program reads when it is there and does without otherwise is no
 need: locale data, configuration under /etc (and OpenSSL's, which leads
-there), and the .pth files Python reads from every package directory.
+there), the separate debugging information a debugger or a symboliser reads
+where it is installed, and the .pth files Python reads from every package
+directory.
 """
 import glob
 import os
@@ -29,7 +31,7 @@ import re
 import subprocess
 import sys
 
-OPTIONAL = ('/usr/share/locale/', '/usr/lib/locale/', '/etc/', '/usr/lib/ssl/')
+OPTIONAL = ('/usr/share/locale/', '/usr/lib/locale/', '/etc/', '/usr/lib/ssl/', '/usr/lib/debug/')
 CALL = re.compile(r'^(\d+\s+)?(open|openat|execve)\((?:AT_FDCWD, )?"([^"]*)"(.*)$')
 RESUMED = re.compile(r'^(\d+\s+)?<\.\.\. (open|openat|execve) resumed>(.*)$')
 
