@@ -14,7 +14,6 @@
 #include "driver/main.h"
 #include "settings/flags.h"
 
-const char* progname = nullptr;
 int exit_status = 0;
 
 namespace {

@@ -19,7 +19,6 @@
 int binary_obj_type = BINARY_OBJ;
 int uniq_no = 0;
 int no_input_files = 0;
-int option_next = 0;
 bool used_final_name = false;
 
 namespace {

@@ -50,7 +50,6 @@ struct filename {
 extern int binary_obj_type;
 extern int uniq_no;
 extern int no_input_files;
-extern int option_next;  // boolean setting ON
 extern bool used_final_name;
 
 const char* find_basename(const char* path);

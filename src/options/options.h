@@ -47,9 +47,6 @@ using procedure = void (*)();
 procedure lookup_proc(const char* code);
 
 extern const char* lookup_proc_arg;
-extern int debug_options, xx_bool;
-extern list* xx_list;
-extern const char* xx_string;
 
 void special_option();
 void add_pragma_aux();
