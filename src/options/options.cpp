@@ -17,8 +17,6 @@
 #include "settings/flags.h"
 #include "tools/startup.h"
 
-const char* lookup_proc_arg = nullptr;
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -305,10 +303,19 @@ struct proc_entry {
     procedure proc;
 };
 
+// A procedure takes the text after "C<code>:", or has no use for it.
+#define CALL_NO_ARGUMENT(function) [](const char*) { function(); }
+#define CALL_TEXT(function) [](const char* text) { function(text); }
+#define CALL_STRING_CODE(function) CALL_TEXT(function)
+
 constexpr proc_entry proc_codes[] = {
-#define PROCEDURE(code, function, argument) {code, function},
+#define PROCEDURE(code, function, argument) {code, CALL_##argument(function)},
 #include "settings/registry.def"
 };
+
+#undef CALL_NO_ARGUMENT
+#undef CALL_TEXT
+#undef CALL_STRING_CODE
 
 }  // namespace
 
@@ -369,8 +376,7 @@ void special_option() {
         error(WARNING, "Unknown special option, %s", s);
 }
 
-// A call without ":" has no argument; the producer then gets an empty one.
-void add_pragma_aux() { add_pragma(lookup_proc_arg ? lookup_proc_arg : ""); }
+void add_pragma_aux(const char* option) { add_pragma(option); }
 
 // ---------------------------------------------------------------------------
 // The action language
@@ -475,9 +481,9 @@ void show_code(const char* cmd) {
 void call_proc(const char* code) {
     procedure proc = lookup_proc(code);
     if (!proc) return;
+    // Without ":" the argument is empty.
     const char* rest = code + code_length(code);
-    lookup_proc_arg = *rest == ':' ? rest + 1 : nullptr;
-    proc();
+    proc(*rest == ':' ? rest + 1 : "");
 }
 
 void add_input(const char* cmd) {

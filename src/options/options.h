@@ -43,10 +43,9 @@ void interpret_cmd(const char* cmd);
 int* lookup_bool(const char* code);
 list** lookup_list(const char* code);
 const char** lookup_string(const char* code);
-using procedure = void (*)();
+// A procedure of the registry, given the text after "C<code>:" (or "").
+using procedure = void (*)(const char* argument);
 procedure lookup_proc(const char* code);
 
-extern const char* lookup_proc_arg;
-
 void special_option();
-void add_pragma_aux();
+void add_pragma_aux(const char* option);
