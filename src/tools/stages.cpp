@@ -20,8 +20,6 @@
 #include "tools/execute.h"
 #include "tools/startup.h"
 
-filename* uniq_tempfile = nullptr;
-
 namespace {
 
 // ---- Small helpers shared by the stages ---------------------------------
@@ -426,23 +424,30 @@ filename* do_cc(filename* input, int type) {
 
 // ---- Gathering stages -----------------------------------------------------
 
-filename* uniq_filename(const char* name, int type, int storage, filename* input) {
+namespace {
+
+// The output of a gathering stage, and the file its tool writes: the output
+// itself, or a temporary file that is moved onto the output afterwards.
+struct gathered_output {
+    filename* named;
+    filename* written;
+};
+
+// The output named name, apart from the named inputs and the inputs given;
+// an output named like a temporary input is written elsewhere first.
+gathered_output uniq_filename(const char* name, int type, int storage, filename* input) {
     filename* out = make_filename(find_filename(name, type), type, storage);
-    uniq_tempfile = out;
     filename* clash = same_file_in(input, out->name);
-    if (clash && clash->storage == TEMP_FILE) {
-        // The tool writes elsewhere and its output is moved over the input.
-        uniq_tempfile = make_filename(nullptr, type, TEMP_FILE);
-        return out;
-    }
+    if (clash && clash->storage == TEMP_FILE) return {out, make_filename(nullptr, type, TEMP_FILE)};
     out->name = avoid_named_inputs(out->name, clash_word(type), input);
-    return out;
+    return {out, out};
 }
+
+}  // namespace
 
 filename* do_nuv_build(filename* input) {
     if (!input || exec_error) return nullptr;
-    filename* out = uniq_filename(name_j_file, INDEP_CAPSULE, where(COMPLEX_CAPSULE), input);
-    filename* written = uniq_tempfile;
+    auto [out, written] = uniq_filename(name_j_file, INDEP_CAPSULE, where(COMPLEX_CAPSULE), input);
     cmd_list(exec_nuv_link);
     cmd_list(opt_nuv_link);
     if (flag_merge_all)
@@ -460,7 +465,7 @@ filename* do_link(filename* input) {
         last_return = 1;
         return nullptr;
     }
-    filename* out = uniq_filename("a.out", EXECUTABLE, where(EXECUTABLE), input);
+    filename* out = uniq_filename("a.out", EXECUTABLE, where(EXECUTABLE), input).named;
     if (use_system_cc) {
         cmd_list(exec_cc);
         if (flag_diag) cmd_string("-g");
@@ -496,7 +501,7 @@ filename* do_build_arch(filename* input) {
     if (!input || stops[INDEP_CAPSULE]) return input;
     if (exec_error) return nullptr;
     archive_type = NUV_ARCHIVE;
-    filename* out = uniq_filename("a.ta", NUV_ARCHIVE, where(NUV_ARCHIVE), input);
+    filename* out = uniq_filename("a.ta", NUV_ARCHIVE, where(NUV_ARCHIVE), input).named;
     cmd_list(exec_build_arch);
     cmd_string(out->name);
     cmd_filename(input);
@@ -539,14 +544,13 @@ filename* do_link_specs(filename* input, int index) {
         last_return = 1;
         return nullptr;
     }
-    filename* out = uniq_filename(name_k_file, C_SPEC, where(index), input);
+    auto [out, written] = uniq_filename(name_k_file, C_SPEC, where(index), input);
     if (allow_specs != 1) {
         cmd_list(exec_touch);
         cmd_string(out->name);
         cmd_string("-k");
         return execute(nullptr, out);
     }
-    filename* written = uniq_tempfile;
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_list(exec_spec_link);
     cmd_list(opt_spec_link);

@@ -3,8 +3,6 @@
 
 struct filename;
 
-extern filename* uniq_tempfile;
-
 filename* do_move(filename* file, filename* target);
 filename* do_keep(filename* file);
 void producer_options();
@@ -18,7 +16,6 @@ filename* do_pl_nuv(filename* input);
 filename* do_pretty(filename* input);
 filename* do_cc(filename* input, int type);
 
-filename* uniq_filename(const char* name, int type, int storage, filename* input);
 filename* do_nuv_build(filename* input);
 filename* do_link(filename* input);
 filename* do_split_arch(filename* input);
