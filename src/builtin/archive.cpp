@@ -22,7 +22,6 @@
 #include "tools/execute.h"
 #include "tools/stages.h"
 
-int archive_type = NUV_ARCHIVE;
 int archive_full = 1;
 int archive_links = 1;
 int archive_names = 1;
@@ -178,6 +177,7 @@ constexpr const char* split_messages[] = {
 // Where a split has got to.
 struct split_state {
     const char* archive;
+    int type;  // NUV_ARCHIVE, or the type of the file whose members these are
     file_id archive_id;
     bool archive_known = false;  // archive_id is valid
     filename* members = nullptr;
@@ -250,7 +250,7 @@ filename* member_record(std::string_view name) {
 }
 
 void add_member(split_state& st, filename* rec) {
-    if (archive_type != NUV_ARCHIVE && st.last) rec->uniq = st.last->uniq;
+    if (st.type != NUV_ARCHIVE && st.last) rec->uniq = st.last->uniq;
     rec->next = nullptr;
     st.members = add_filename(st.members, rec);
     st.last = rec;
@@ -262,7 +262,7 @@ void add_member(split_state& st, filename* rec) {
 filename* receiving_record(split_state& st, filename* rec) {
     bool archive_name = rec->storage != TEMP_FILE && is_the_archive(st, rec->name);
     if (!archive_name) claim(rec);
-    if (rec->storage == TEMP_FILE || (rec->type != archive_type && !archive_name)) return rec;
+    if (rec->storage == TEMP_FILE || (rec->type != st.type && !archive_name)) return rec;
     filename* standin = claim(make_filename(rec, rec->type, TEMP_FILE));
     standin->aux = rec;
     return standin;
@@ -373,8 +373,8 @@ int read_archive_stream(split_state& st, std::FILE* in) {
 // option asked for files of the archive's type; the archive is closed now.
 // A member named like the archive replaces it only when the archive is not a
 // named input: the user's file is never overwritten.
-int rename_members(filename* members) {
-    bool keep = archive_type >= 0 && archive_type < table_size && keeps_aux[archive_type];
+int rename_members(filename* members, int type) {
+    bool keep = type >= 0 && type < table_size && keeps_aux[type];
     int result = 0;
     for (filename* f = members; f; f = f->next) {
         filename* final_rec = f->aux;
@@ -410,7 +410,7 @@ void process_archive_opt() {
     opt_joiner = nullptr;
 }
 
-int build_archive(const char* archive, const char* const* words) {
+int build_archive(const char* archive, int type, const char* const* words) {
     if (dry_run) return 0;
     file_ptr out{std::fopen(archive, "wbe")};  // e: close-on-exec
     if (!out) {
@@ -427,7 +427,7 @@ int build_archive(const char* archive, const char* const* words) {
         } else if (std::strcmp(*w, "+") == 0) {
             put(f, end_line);
             option_mode = true;
-        } else if (archive_links && archive_type != NUV_ARCHIVE) {
+        } else if (archive_links && type != NUV_ARCHIVE) {
             failed = archive_link(f, archive, *w);
         } else {
             failed = archive_copy(f, archive, *w);
@@ -446,9 +446,10 @@ int build_archive(const char* archive, const char* const* words) {
     return 0;
 }
 
-int read_archive(const char* archive, std::FILE* in, filename** members, list** options) {
+int read_archive(const char* archive, int type, std::FILE* in, filename** members, list** options) {
     split_state st{};
     st.archive = archive;
+    st.type = type;
     struct stat s;
     if (fileno(in) >= 0 && fstat(fileno(in), &s) == 0) {
         st.archive_id = {s.st_dev, s.st_ino};
@@ -460,9 +461,10 @@ int read_archive(const char* archive, std::FILE* in, filename** members, list** 
     return result;
 }
 
-int split_archive(const char* archive, filename** members) {
+int split_archive(const char* archive, int type, filename** members) {
     split_state st{};
     st.archive = archive;
+    st.type = type;
     int result = 1;
     struct stat s;
     if (file_ptr in{open_input(archive, &s)}; in) {
@@ -472,7 +474,7 @@ int split_archive(const char* archive, filename** members) {
     } else {
         report_split_error(CANT_OPEN, archive);
     }
-    if (rename_members(st.members) != 0) result = 1;
+    if (rename_members(st.members, type) != 0) result = 1;
     *members = st.members;
     apply_recorded_options(st.options);
     return result;

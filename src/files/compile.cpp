@@ -232,7 +232,6 @@ filename* apply_all(filename* input) {
 }
 
 filename* apply_split_arch(filename* input) {
-    archive_type = NUV_ARCHIVE;
     file_list result;
     while (input) {
         filename* f = take_first(input);
@@ -364,7 +363,6 @@ filename* apply_pretty(filename* input) {
 }
 
 filename* apply_unjoin(filename* input, int type) {
-    archive_type = type;
     file_list result;
     while (input) {
         filename* f = take_first(input);

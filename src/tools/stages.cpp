@@ -500,7 +500,6 @@ filename* do_split_arch(filename* input) {
 filename* do_build_arch(filename* input) {
     if (!input || stops[INDEP_CAPSULE]) return input;
     if (exec_error) return nullptr;
-    archive_type = NUV_ARCHIVE;
     filename* out = uniq_filename("a.ta", NUV_ARCHIVE, where(NUV_ARCHIVE), input).named;
     cmd_list(exec_build_arch);
     cmd_string(out->name);
@@ -517,7 +516,6 @@ filename* do_build_arch(filename* input) {
 filename* do_build_file(filename* input, int type) {
     if (!input) return nullptr;
     if (!keeps[type] && keeps_aux[type] != 1) return input;
-    archive_type = type;
     // Typeless for the call, so that the archive takes the file's base and
     // its own suffix instead of being named as a copy of the file.
     int own_type = input->type;

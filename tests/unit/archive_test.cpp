@@ -37,7 +37,7 @@ const std::string chunk_a(5000, 'a');
 
 // Every global an archive test touches, saved and put back.
 struct saved_state {
-    int type = archive_type, full = archive_full, links = archive_links;
+    int full = archive_full, links = archive_links;
     int names = archive_names, options = archive_options;
     int dry = dry_run, verb = verbose, warn = warnings, status = exit_status;
     int specs = link_specs, diag = flag_diag, allow = allow_specs;
@@ -54,7 +54,7 @@ struct saved_state {
         std::memcpy(s.data(), stops, table_size);
     }
     void restore() const {
-        archive_type = type, archive_full = full, archive_links = links;
+        archive_full = full, archive_links = links;
         archive_names = names, archive_options = options;
         dry_run = dry, verbose = verb, warnings = warn, exit_status = status;
         link_specs = specs, flag_diag = diag, allow_specs = allow;
@@ -96,6 +96,7 @@ std::vector<filename*> records(filename* f) {
 class Archive : public ::testing::Test {
 protected:
     saved_state saved;
+    int type = NUV_ARCHIVE;  // of the archives the test builds and splits
     fs::path old_cwd = fs::current_path();
     fs::path root;
 
@@ -115,7 +116,7 @@ protected:
         dry_run = verbose = 0;
         warnings = 1;
         exit_status = 0;
-        archive_type = NUV_ARCHIVE;
+        type = NUV_ARCHIVE;
         archive_full = archive_links = archive_names = archive_options = 1;
         std::memset(keeps, 0, table_size);
         std::memset(keeps_aux, 0, table_size);
@@ -131,9 +132,9 @@ protected:
         saved.restore();
     }
 
-    static int build(const char* archive, std::vector<const char*> words) {
+    int build(const char* archive, std::vector<const char*> words) const {
         words.push_back(nullptr);
-        return build_archive(archive, words.data());
+        return build_archive(archive, type, words.data());
     }
 
     // Splits, giving back the members and what was said on standard error.
@@ -144,10 +145,10 @@ protected:
         std::vector<filename*> members;
     };
 
-    static split_outcome split(const char* archive) {
+    split_outcome split(const char* archive) const {
         filename* members = nullptr;
         testing::internal::CaptureStderr();
-        int result = split_archive(archive, &members);
+        int result = split_archive(archive, type, &members);
         std::string err = testing::internal::GetCapturedStderr();
         return {result, err, records(members)};
     }
@@ -223,7 +224,7 @@ TEST_F(Archive, BuildsByteExactArchives) {
     for (const build_case& c : build_cases) {
         SCOPED_TRACE(c.what);
         archive_full = archive_links = archive_names = archive_options = 1;
-        archive_type = c.type;
+        type = c.type;
         opt_joiner = words_of(c.joiner);
         process_archive_opt();
         for (const auto& [path, bytes] : c.files) {
@@ -319,7 +320,7 @@ TEST_F(Archive, VerboseBuildNamesEachWord) {
     put("y.b", "Y");
     testing::internal::CaptureStdout();
     EXPECT_EQ(build("a.ta", {"x.j", "+", "-g"}), 0);
-    archive_type = BINARY_OBJ;
+    type = BINARY_OBJ;
     EXPECT_EQ(build("b.o", {"y.b"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "... archive file x.j\n... archive option -g\n... archive file y.b (link)\n");
@@ -441,7 +442,7 @@ TEST_F(Archive, VerboseSplitNamesEachFile) {
     verbose = 1;
     put("lib.k", "K");
     put("a.ta", "!NUV\n+ 1 x.j\nX> 0 lib.k\n-\n-g\n");
-    archive_type = BINARY_OBJ;
+    type = BINARY_OBJ;
     testing::internal::CaptureStdout();
     auto [result, err, members] = split("a.ta");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -477,7 +478,7 @@ TEST_F(Archive, MembersOfAJoinedFileShareOneNumber) {
     put("lib.k", "K");
     const std::string bytes = "!NUV\n+ 1 x.b\nB+ 1 x.k\nK> 0 lib.k\n-\n";
     put("x.o", bytes);
-    archive_type = BINARY_OBJ;
+    type = BINARY_OBJ;
     auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 3u);
@@ -497,7 +498,7 @@ protected:
 
     void SetUp() override {
         Archive::SetUp();
-        archive_type = BINARY_OBJ;
+        type = BINARY_OBJ;
         keeps[BINARY_OBJ] = 1;
         put("x.o", bytes);
         named.name = "x.o";
