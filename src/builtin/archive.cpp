@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 
@@ -184,6 +185,9 @@ struct split_state {
     filename* last = nullptr;    // the member appended last
     filename* copying = nullptr; // the copy member a continuation extends
     list* options = nullptr;
+    // Members written to a temporary stand-in, with the record of the name
+    // each takes once the archive is closed.
+    std::vector<std::pair<filename*, filename*>> standins;
 };
 
 enum line_status { LINE_OK, LINE_END, LINE_LONG };
@@ -264,7 +268,7 @@ filename* receiving_record(split_state& st, filename* rec) {
     if (!archive_name) claim(rec);
     if (rec->storage == TEMP_FILE || (rec->type != st.type && !archive_name)) return rec;
     filename* standin = claim(make_filename(rec, rec->type, TEMP_FILE));
-    standin->aux = rec;
+    st.standins.emplace_back(standin, rec);
     return standin;
 }
 
@@ -276,6 +280,7 @@ void drop_member(split_state& st, filename* rec) {
     filename** p = &st.members;
     while (*p && *p != rec) p = &(*p)->next;
     if (*p) *p = rec->next;
+    std::erase_if(st.standins, [rec](const auto& s) { return s.first == rec; });
     st.last = st.copying = nullptr;
     for (filename* q = st.members; q; q = q->next) st.last = q;
 }
@@ -286,7 +291,6 @@ split_error copy_data(split_state& st, filename* rec, const char* mode, long len
     filename* outputs = junk;
     filename one = *rec;
     one.next = nullptr;
-    one.aux = nullptr;
     junk = &one;
     int rc = read_file(rec->name, mode, length, in);
     junk = outputs;
@@ -373,22 +377,18 @@ int read_archive_stream(split_state& st, std::FILE* in) {
 // option asked for files of the archive's type; the archive is closed now.
 // A member named like the archive replaces it only when the archive is not a
 // named input: the user's file is never overwritten.
-int rename_members(filename* members, int type) {
-    bool keep = type >= 0 && type < table_size && keeps_aux[type];
+int rename_members(const split_state& st) {
+    if (st.type < 0 || st.type >= table_size || !keeps_aux[st.type]) return 0;
     int result = 0;
-    for (filename* f = members; f; f = f->next) {
-        filename* final_rec = f->aux;
-        if (!final_rec) continue;
-        f->aux = nullptr;
-        if (!keep) continue;
+    for (auto [standin, final_rec] : st.standins) {
         claim(final_rec);
-        if (verbose) comment(1, "... rename %s to %s\n", f->name, final_rec->name);
-        if (move_file(f->name, final_rec->name) != 0) {
+        if (verbose) comment(1, "... rename %s to %s\n", standin->name, final_rec->name);
+        if (move_file(standin->name, final_rec->name) != 0) {
             result = 1;
             continue;
         }
-        f->name = final_rec->name;
-        f->storage = final_rec->storage;
+        standin->name = final_rec->name;
+        standin->storage = final_rec->storage;
     }
     return result;
 }
@@ -474,7 +474,7 @@ int split_archive(const char* archive, int type, filename** members) {
     } else {
         report_split_error(CANT_OPEN, archive);
     }
-    if (rename_members(st.members, type) != 0) result = 1;
+    if (rename_members(st) != 0) result = 1;
     *members = st.members;
     apply_recorded_options(st.options);
     return result;

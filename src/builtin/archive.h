@@ -23,8 +23,9 @@ int split_archive(const char* archive, int type, filename** members);
 bool is_archive(const char* path);
 // The reading half of split_archive, on an archive already open (named
 // `archive` in messages): extracts the members and gives back their records
-// and the recorded option words, uninterpreted. Members written to a
-// temporary stand-in keep their final record in `aux`. Returns 0 or 1.
+// and the recorded option words, uninterpreted. A member that may be the
+// archive itself stays in its temporary stand-in, which only split_archive
+// moves onto the member's name. Returns 0 or 1.
 int read_archive(const char* archive, int type, std::FILE* in, filename** members, list** options);
 
 // What this run really created that the end of the run removes: the run's

@@ -4,6 +4,8 @@
 // temporary names rely on that), and builds a new list in the same order.
 #include "files/compile.h"
 
+#include <vector>
+
 #include "builtin/archive.h"
 #include "driver/utility.h"
 #include "files/filename.h"
@@ -105,7 +107,7 @@ filename* compile_one(filename* f, int capsules_only) {
 // Keeps a made file together with the C spec file of the same source, and
 // wraps the two into an object archive where the keep settings ask for it.
 filename* group(filename* f, filename*& rest) {
-    if (!is_made(f) || f->aux) return f;
+    if (!is_made(f) || f->members) return f;
     filename* spec = f->next;
     if (!is_spec_of(spec, f)) {
         if (f->next || !is_spec_of(rest, f)) return f;
@@ -154,26 +156,20 @@ filename* gather(filename* list, filename* (*stage)(filename*)) {
 }
 
 // After a failed link the objects made so far are saved in the work
-// directory, walking the list in its given order (saved in aux).
-filename* save_objects(filename* given, bool already_kept) {
+// directory, in the order the link was given them.
+filename* save_objects(const std::vector<filename*>& given, bool already_kept) {
     file_list result;
-    for (filename* f = given; f;) {
-        filename* next = f->aux;
-        f->aux = nullptr;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        filename* f = given[i];
         f->next = nullptr;
-        if (f->type == C_SPEC || (f->type == BINARY_OBJ && (!is_made(f) || already_kept))) {
-            f = next;
-            continue;
-        }
+        if (f->type == C_SPEC || (f->type == BINARY_OBJ && (!is_made(f) || already_kept))) continue;
         if (f->type != BINARY_OBJ) {
             result.append(f);
         } else if (allow_specs) {
             filename* object = link_specs ? do_keep(f) : f;
             object->next = nullptr;
-            if (is_spec_of(next, f)) {
-                filename* spec = next;
-                next = spec->aux;
-                spec->aux = nullptr;
+            if (i + 1 < given.size() && is_spec_of(given[i + 1], f)) {
+                filename* spec = given[++i];
                 spec->next = nullptr;
                 object->next = link_specs ? do_keep(spec) : spec;
             }
@@ -181,7 +177,6 @@ filename* save_objects(filename* given, bool already_kept) {
         } else {
             result.append(do_keep(f));
         }
-        f = next;
     }
     return result.head;
 }
@@ -317,7 +312,7 @@ filename* apply_cc(filename* input) {
     while (input) {
         filename* set_aside = nullptr;
         filename* f = cc_one(take_first(input), set_aside);
-        if (f && f->type == BINARY_OBJ && is_made(f) && !f->aux && keeps[BINARY_OBJ] &&
+        if (f && f->type == BINARY_OBJ && is_made(f) && !f->members && keeps[BINARY_OBJ] &&
             binary_obj_type != BINARY_OBJ) {
             if (set_aside && set_aside->uniq == f->uniq) {
                 f->next = set_aside;
@@ -366,8 +361,8 @@ filename* apply_unjoin(filename* input, int type) {
     file_list result;
     while (input) {
         filename* f = take_first(input);
-        if (f->type == type && is_made(f) && f->aux)
-            result.append(f->aux);
+        if (f->type == type && is_made(f) && f->members)
+            result.append(f->members);
         else if (f->type == type && f->storage == INPUT_FILE && is_archive(f->name))
             result.append(do_split_arch(f));
         else
@@ -377,8 +372,8 @@ filename* apply_unjoin(filename* input, int type) {
 }
 
 filename* apply_link(filename* input) {
-    filename* given = input;
-    for (filename* p = input; p; p = p->next) p->aux = p->next;
+    std::vector<filename*> given;
+    for (filename* p = input; p; p = p->next) given.push_back(p);
     sorted s = sort_by_type(input, BINARY_OBJ);
 
     last_return = 0;

@@ -43,7 +43,13 @@ struct filename {
     int type;
     int storage;
     bool final;
-    filename* aux;
+    // The other files that the command making this one writes beside it
+    // (the installer's kept assembly file, or the G file and then the T
+    // file), chained through their own `beside`: its outputs as much as this.
+    filename* beside;
+    // The files an archive made by this run holds, the object and its C spec
+    // file of an object archive: the link takes them in its place.
+    filename* members;
     filename* next;
 };
 

@@ -290,10 +290,7 @@ filename* execute(filename* input, filename* output) {
 void remove_junk() {
     if (!dry_run && !flag_keep_err)
         for (filename* p = junk; p; p = p->next)
-            // The files a command writes beside its output hang on the
-            // output's aux (the installer's kept assembly file, say): they
-            // are its outputs as much as the output itself.
-            for (filename* q = p; q; q = q->aux)
+            for (filename* q = p; q; q = q->beside)
                 if (q->storage == OUTPUT_FILE) remove_made_file(q->name);
     junk = nullptr;
 }

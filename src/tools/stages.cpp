@@ -297,8 +297,8 @@ filename* do_translate(filename* input) {
     if (use_mips_assembler || use_alpha_assembler) {
         filename* g_file = named_from(input, MIPS_G_FILE);
         filename* t_file = named_from(input, MIPS_T_FILE);
-        out->aux = g_file;
-        g_file->aux = t_file;
+        out->beside = g_file;
+        g_file->beside = t_file;
         if (keeps[AS_SOURCE]) cmd_string("-S");
         cmd_string(input->name);
         cmd_string(g_file->name);
@@ -310,7 +310,7 @@ filename* do_translate(filename* input) {
     } else {
         // The installer writes the object itself and the kept assembly beside it.
         filename* as_file = named_from(input, AS_SOURCE);
-        out->aux = as_file;
+        out->beside = as_file;
         cmd_string("-S");
         cmd_string(input->name);
         cmd_string(out->name);
@@ -322,15 +322,16 @@ filename* do_translate(filename* input) {
 filename* do_assemble(filename* input) {
     if (!input || stops[AS_SOURCE]) return input;
     filename* out = object_from(input);
-    filename* g_file = input->aux;
-    if (g_file && g_file->type == MIPS_G_FILE && g_file->aux && g_file->aux->type == MIPS_T_FILE) {
+    filename* g_file = input->beside;
+    filename* t_file = g_file ? g_file->beside : nullptr;
+    if (g_file && g_file->type == MIPS_G_FILE && t_file && t_file->type == MIPS_T_FILE) {
         cmd_list(exec_assemble_mips);
         cmd_list(opt_assemble_mips);
         cmd_string("-o");
         cmd_string(out->name);
         cmd_string(g_file->name);
         cmd_string("-t");
-        cmd_string(g_file->aux->name);
+        cmd_string(t_file->name);
     } else {
         cmd_list(exec_assemble);
         cmd_list(opt_assemble);
@@ -509,7 +510,7 @@ filename* do_build_arch(filename* input) {
         cmd_list(opt_archive);
     }
     if (!execute(input, out)) return nullptr;
-    out->aux = input;
+    out->members = input;
     return out;
 }
 
@@ -531,7 +532,7 @@ filename* do_build_file(filename* input, int type) {
         cmd_string("--2CS");
     }
     if (!execute(input, out)) return nullptr;
-    out->aux = input;
+    out->members = input;
     return out;
 }
 

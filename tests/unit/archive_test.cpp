@@ -353,7 +353,7 @@ TEST_F(Archive, SplitRestoresEveryMemberTypedByItsName) {
         EXPECT_EQ(members[i]->name, want[i].name);
         EXPECT_EQ(members[i]->type, want[i].type);
         EXPECT_EQ(members[i]->storage, TEMP_FILE);
-        EXPECT_EQ(members[i]->aux, nullptr);
+        EXPECT_EQ(members[i]->members, nullptr);
         EXPECT_EQ(slurp(members[i]->name), want[i].bytes);
     }
     // The members of a NUV archive are separate inputs.
@@ -515,7 +515,7 @@ TEST_F(OwnName, StaysInTheTemporaryDirectoryUnlessKept) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(std::string(members[0]->name), std::string(tempdir) + "/x.o");
     EXPECT_EQ(members[0]->storage, TEMP_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp(members[0]->name), "OBJECT");
     EXPECT_EQ(slurp(members[1]->name), "SPEC");
     EXPECT_EQ(slurp("x.o"), bytes);
@@ -531,7 +531,7 @@ TEST_F(OwnName, KeptBesideANamedArchive) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_STREQ(members[0]->name, "x.o+");
     EXPECT_EQ(members[0]->storage, OUTPUT_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp("x.o+"), "OBJECT");
     EXPECT_EQ(slurp("x.o"), bytes);
     EXPECT_EQ(slurp(members[1]->name), "SPEC");
@@ -547,7 +547,7 @@ TEST_F(OwnName, ReplacesAnArchiveThatIsNoNamedInputOnlyOnceClosed) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_STREQ(members[0]->name, "x.o");
     EXPECT_EQ(members[0]->storage, OUTPUT_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp("x.o"), "OBJECT");
     // Read in full: the member after it came out whole.
     EXPECT_EQ(slurp(members[1]->name), "SPEC");
@@ -563,7 +563,7 @@ TEST_F(OwnName, AFailedRenameFailsTheSplit) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(std::string(members[0]->name), std::string(tempdir) + "/x.o");
     EXPECT_EQ(members[0]->storage, TEMP_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp("x.o"), bytes);
 }
 

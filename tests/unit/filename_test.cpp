@@ -112,7 +112,8 @@ TEST_F(Naming, NamedInputsAreTypedBySuffix) {
         EXPECT_EQ(f->name, c.path);  // the name is the path itself, not a copy
         EXPECT_EQ(f->storage, INPUT_FILE);
         EXPECT_FALSE(f->final);
-        EXPECT_EQ(f->aux, nullptr);
+        EXPECT_EQ(f->beside, nullptr);
+        EXPECT_EQ(f->members, nullptr);
         EXPECT_EQ(f->next, nullptr);
     }
 }
