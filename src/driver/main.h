@@ -5,15 +5,15 @@
 struct filename;
 
 extern char** environment;
-extern char* buffer;  // shared 5000-byte scratch buffer
-constexpr int buffer_size = 5000;
 extern const char* tempdir;
-extern bool made_tempdir;
 extern filename* input_files;
 
-void main_start(const char* name, char** envp);
-void main_middle();
+// Every way out of the run goes through main_end: the clean-up, then exit
+// with exit_status.
 [[noreturn]] void main_end();
+// Ends the run for a signal taken at a safe point, or one that killed a
+// tool: reports it (SIGINT quietly), removes a core dump a tool of this run
+// left, and leaves through main_end with status 1.
 [[noreturn]] void handler(int sig);
 void print_version();
 constexpr const char* version_number = "4.0";

@@ -17,6 +17,18 @@
 
 namespace {
 
+// The passes, each over a whole list: they call one another.
+filename* apply_split_arch(filename* input);
+filename* apply_preproc(filename* input);
+filename* apply_compile(filename* input, int capsules_only);
+filename* apply_cc(filename* input);
+filename* apply_nuv_link(filename* capsule);
+filename* apply_build(filename* input);
+filename* apply_build_arch(filename* input);
+filename* apply_pretty(filename* input);
+filename* apply_unjoin(filename* input, int type);
+filename* apply_link(filename* input);
+
 // A list under construction; appending takes a whole chain.
 struct file_list {
     filename* head = nullptr;
@@ -211,20 +223,7 @@ void check_output_names() {
         error(FATAL, "Output file %s would overwrite an input file", final_name);
 }
 
-filename* apply_all(filename* input) {
-    if (allow_specs) binary_obj_type = RAW_BINARY_OBJ;
-    if (make_preproc) return apply_preproc(input);
-    input = apply_split_arch(input);
-    if (make_archive || make_pretty) {
-        input = apply_compile(input, 1);
-        if (make_complex) input = apply_build(input);
-        return make_archive ? apply_build_arch(input) : apply_pretty(input);
-    }
-    if (make_complex) input = apply_build(apply_compile(input, 1));
-    input = apply_compile(input, checker);
-    if (allow_specs && !stops[BINARY_OBJ]) input = apply_unjoin(input, BINARY_OBJ);
-    return apply_link(input);
-}
+namespace {
 
 filename* apply_split_arch(filename* input) {
     file_list result;
@@ -264,8 +263,6 @@ filename* apply_compile(filename* input, int capsules_only) {
     return result.head;
 }
 
-namespace {
-
 // Compiles one C source, as preprocessed C, with the system compiler; with
 // -cc the producer also runs, for its checks and its C spec file.
 filename* cc_compile(filename* f, filename*& set_aside) {
@@ -304,8 +301,6 @@ filename* cc_one(filename* f, filename*& set_aside) {
         return as_object(f);
     }
 }
-
-}  // namespace
 
 filename* apply_cc(filename* input) {
     file_list result;
@@ -390,4 +385,21 @@ filename* apply_link(filename* input) {
     bool already_kept = keeps[BINARY_OBJ] != 0;
     keeps[BINARY_OBJ] = 1;
     return save_objects(given, already_kept);
+}
+
+}  // namespace
+
+filename* apply_all(filename* input) {
+    if (allow_specs) binary_obj_type = RAW_BINARY_OBJ;
+    if (make_preproc) return apply_preproc(input);
+    input = apply_split_arch(input);
+    if (make_archive || make_pretty) {
+        input = apply_compile(input, 1);
+        if (make_complex) input = apply_build(input);
+        return make_archive ? apply_build_arch(input) : apply_pretty(input);
+    }
+    if (make_complex) input = apply_build(apply_compile(input, 1));
+    input = apply_compile(input, checker);
+    if (allow_specs && !stops[BINARY_OBJ]) input = apply_unjoin(input, BINARY_OBJ);
+    return apply_link(input);
 }

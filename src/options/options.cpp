@@ -298,6 +298,28 @@ constexpr code_entry<const char*> string_codes[] = {
 #include "settings/registry.def"
 };
 
+// The procedures that live here.
+
+// -special: allows (or with "no_" forbids) an input kind by its name.
+void special_option() {
+    const char* s = xx_string ? xx_string : "";
+    int value = 1;
+    if (std::strncmp(s, "no_", 3) == 0) {
+        value = 0;
+        s += 3;
+    }
+    if (std::strcmp(s, "nnc") == 0)
+        allow_notation = value;
+    else if (std::strcmp(s, "pl_nuv") == 0)
+        allow_pl_nuv = value;
+    else if (std::strcmp(s, "c_spec") == 0)
+        allow_specs = value;
+    else
+        error(WARNING, "Unknown special option, %s", s);
+}
+
+void add_pragma_aux(const char* option) { add_pragma(option); }
+
 struct proc_entry {
     std::string_view code;
     procedure proc;
@@ -355,28 +377,6 @@ procedure lookup_proc(const char* code) {
     error(OPTION, "Unknown procedure identifier, %s", code_text(code).c_str());
     return nullptr;
 }
-
-// ---------------------------------------------------------------------------
-// The procedures that live here
-
-void special_option() {
-    const char* s = xx_string ? xx_string : "";
-    int value = 1;
-    if (std::strncmp(s, "no_", 3) == 0) {
-        value = 0;
-        s += 3;
-    }
-    if (std::strcmp(s, "nnc") == 0)
-        allow_notation = value;
-    else if (std::strcmp(s, "pl_nuv") == 0)
-        allow_pl_nuv = value;
-    else if (std::strcmp(s, "c_spec") == 0)
-        allow_specs = value;
-    else
-        error(WARNING, "Unknown special option, %s", s);
-}
-
-void add_pragma_aux(const char* option) { add_pragma(option); }
 
 // ---------------------------------------------------------------------------
 // The action language

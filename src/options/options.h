@@ -46,6 +46,3 @@ const char** lookup_string(const char* code);
 // A procedure of the registry, given the text after "C<code>:" (or "").
 using procedure = void (*)(const char* argument);
 procedure lookup_proc(const char* code);
-
-void special_option();
-void add_pragma_aux(const char* option);

@@ -11,9 +11,11 @@
 #include "driver/utility.h"
 #include "settings/flags.h"
 
-int list_no = 0;
-
 namespace {
+
+// The number of the next node dumped: never reset, so that a second dump
+// of the run goes on numbering where the first stopped.
+int list_no = 0;
 
 struct dstring_entry {
     const char* name;

@@ -22,7 +22,6 @@
 #include "settings/flags.h"
 
 const char** command = nullptr;
-int command_size = 0;
 int cmd_no = 0;
 
 const char* last_command = nullptr;
@@ -35,6 +34,8 @@ int last_signal = 0;
 bool exec_error = false;
 
 namespace {
+
+int command_size = 0;  // the slots of command
 
 // The outputs proper that commands of this run wrote, in order.
 std::vector<const char*> made_outputs;

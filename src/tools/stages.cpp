@@ -155,6 +155,10 @@ filename* own_name(filename* file, const char* word, filename* others) {
 
 // ---- Moving and keeping ---------------------------------------------------
 
+namespace {
+
+// Moves file onto target's name; without a target, copies it to the
+// standard output.
 filename* do_move(filename* file, filename* target) {
     if (!file) return nullptr;
     if (!target) {
@@ -170,6 +174,8 @@ filename* do_move(filename* file, filename* target) {
     return execute(file, target);
 }
 
+}  // namespace
+
 filename* do_keep(filename* file) {
     if (file->storage != TEMP_FILE) return file;
     filename* kept =
@@ -183,6 +189,9 @@ filename* do_keep(filename* file) {
 
 // ---- Per-file stages ------------------------------------------------------
 
+namespace {
+
+// The producer's options, for the producer and its preprocessor alike.
 void producer_options() {
     cmd_list(opt_produce);
     if (flag_nuvc_vers) cmd_string("-version");
@@ -206,6 +215,8 @@ void producer_options() {
     cmd_list(std_prod_incldirs);
     if (flag_startup) cmd_list(std_prod_startdirs);
 }
+
+}  // namespace
 
 filename* do_produce(filename* input) {
     if (!input) return nullptr;

@@ -3,9 +3,7 @@
 
 struct filename;
 
-filename* do_move(filename* file, filename* target);
 filename* do_keep(filename* file);
-void producer_options();
 filename* do_produce(filename* input);
 filename* do_preproc(filename* input);
 filename* do_nuv_link(filename* input);
