@@ -383,7 +383,8 @@ procedure lookup_proc(const char* code) {
 
 namespace {
 
-int k = KEEP_TYPE;  // the keep mode the next "K" applies
+// What the next "K" does to the type it names: keep it, or after "K-" not.
+int next_keep_mode = KEEP_TYPE;
 
 // One line of the "Q" listing per row that begins with "-" and has an action.
 void list_rows(const optmap* table, std::string& out) {
@@ -495,11 +496,11 @@ void add_input(const char* cmd) {
 
 void keep_type(char letter) {
     if (letter == '-') {
-        k = DONT_KEEP_TYPE;
+        next_keep_mode = DONT_KEEP_TYPE;
         return;
     }
-    set_stage(find_type(letter, 0), k);
-    k = KEEP_TYPE;
+    set_stage(find_type(letter, 0), next_keep_mode);
+    next_keep_mode = KEEP_TYPE;
 }
 
 // The commands that name a list: append, put in front, replace.
