@@ -30,7 +30,10 @@ const char* endup_opt = nullptr;
 
 namespace {
 
-const char* start_scope = "#pragma Ombrel begin\n";
+// The line that opens a scope of compilation-mode pragmas, and whether this
+// run's start-up file has it yet.
+constexpr const char* scope_begin = "#pragma Ombrel begin\n";
+bool scope_opened = false;
 
 enum header_kind { C_LINE, TOKDEC };
 
@@ -198,7 +201,7 @@ constexpr pragma_entry pragma_map[] = {
                "unreachable code allow"),
     PRAGMA_ROW("fall_thru", "fall into case disallow", "fall into case warning",
                "fall into case allow"),
-    {"start_scope", "#pragma Ombrel begin\n"},
+    {"start_scope", scope_begin},
     {"end_scope", "#pragma Ombrel end\n"},
     {nullptr, nullptr},
 };
@@ -233,9 +236,9 @@ void add_pragma(const char* option) {
         return;
     }
     // The first compilation-mode option opens the scope, known or not.
-    if (start_scope) {
-        add_to_startup(start_scope);
-        start_scope = nullptr;
+    if (!scope_opened) {
+        add_to_startup(scope_begin);
+        scope_opened = true;
     }
     for (const pragma_entry* p = pragma_map; p->option; ++p) {
         if (std::strcmp(p->option, option) == 0) {
