@@ -353,27 +353,32 @@ filename* do_assemble(filename* input) {
     return execute(input, out);
 }
 
+namespace {
+
+// A compiler whose source becomes a target-independent capsule: the tool,
+// its options, the source and the capsule.
+filename* compile_to_capsule(filename* input, filename* capsule, list* tool, list* options) {
+    cmd_list(tool);
+    cmd_list(options);
+    cmd_string(input->name);
+    cmd_string(capsule->name);
+    return execute(input, capsule);
+}
+
+}  // namespace
+
 filename* do_notation(filename* input) {
     if (!input) return nullptr;
     // The token definitions' capsule is only an nld input, never a result.
     bool tokdef = tokdef_name && std::strcmp(input->name, tokdef_name) == 0;
     filename* out = tokdef ? make_filename(input, INDEP_CAPSULE, TEMP_FILE)
                            : named_from(input, INDEP_CAPSULE);
-    cmd_list(exec_notation);
-    cmd_list(opt_notation);
-    cmd_string(input->name);
-    cmd_string(out->name);
-    return execute(input, out);
+    return compile_to_capsule(input, out, exec_notation, opt_notation);
 }
 
 filename* do_pl_nuv(filename* input) {
     if (!input) return nullptr;
-    filename* out = named_from(input, INDEP_CAPSULE);
-    cmd_list(exec_pl_nuv);
-    cmd_list(opt_pl_nuv);
-    cmd_string(input->name);
-    cmd_string(out->name);
-    return execute(input, out);
+    return compile_to_capsule(input, named_from(input, INDEP_CAPSULE), exec_pl_nuv, opt_pl_nuv);
 }
 
 filename* do_pretty(filename* input) {
