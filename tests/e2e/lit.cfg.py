@@ -2,8 +2,13 @@
 # installation whose tools are all the recording stand-in.
 import os
 import shutil
+import sys
 
 import lit.formats
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                'standin'))
+import installation  # noqa: E402
 
 config.name = 'wyc'
 config.test_format = lit.formats.ShTest(execute_external=True)
@@ -23,22 +28,6 @@ for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR',
 # the driver must be seen to work without it.
 os.environ['LIT_PRESERVES_TMP'] = '1'
 
-
-def make_wycdir(root, standin):
-    """A fresh installation: every tool a link to the stand-in, an empty env dir."""
-    shutil.rmtree(root, ignore_errors=True)
-    tools = {
-        'lin_i386/bin': ('nuvc', 'nuvcpp', 'nld', 'xlat386', 'nview',
-                         'spec_binder', 'zel_o'),
-        'bin': ('as', 'ld', 'cc', 'nnc', 'pl_nuv'),
-    }
-    for sub, names in tools.items():
-        os.makedirs(os.path.join(root, sub))
-        for name in names:
-            os.symlink(standin, os.path.join(root, sub, name))
-    os.makedirs(os.path.join(root, 'lin_i386', 'env'))
-
-
 # Tests that count the driver's system calls need strace.
 if shutil.which('strace'):
     config.available_features.add('strace')
@@ -47,11 +36,10 @@ if shutil.which('strace'):
 # needs its own environments or tools copies it (cp -a %wycdir %t/inst; the
 # links stay valid) and runs env WYCDIR=%t/inst %wycbin.
 wycdir = os.path.join(config.wyc_e2e_binary, 'wycdir')
-make_wycdir(wycdir, config.standin)
+shutil.rmtree(wycdir, ignore_errors=True)
+roles = installation.make(wycdir, config.standin)
 
-tools = ' '.join('-E%s:%s/bin/%s' % (code, wycdir, name)
-                 for code, name in (('a', 'as'), ('l', 'ld'), ('C', 'cc'),
-                                    ('T', 'nnc'), ('P', 'pl_nuv')))
+tools = ' '.join('-E%s:%s/%s' % (r.letter, wycdir, r.path) for r in installation.outside_tree(roles))
 
 # The tool names first, so they never touch the paths substituted below; "not"
 # and "count" only where a command starts, so that a word in a message is left

@@ -25,6 +25,10 @@
 //
 // A SELECTOR is a role, or role:text, which matches only when some argument
 // contains text.
+//
+// Run as itself with the one argument --roles, it lists its roles, one a
+// line: where a test installation puts it, its environment key and its tool
+// letter ("bin/as AS a"), so that the installations are made from this list.
 
 #include <cerrno>
 #include <csignal>
@@ -45,12 +49,55 @@
 
 namespace {
 
+// What a role writes, read from its command line.
+enum class writes {
+    producer,     // the second positional word, "-r" and "-s" files
+    preprocessor, // the second positional word, "-r" files
+    printer,      // the second positional word
+    installer,    // every positional word after the first
+    spec_linker,  // "-r" files and the first positional word
+    compiler,     // the last positional word
+    nothing,      // the error post-processor: it shows its file instead
+    dash_o,       // the word after each "-o"
+    system_cc,    // as dash_o, and with -E its record on standard output too
+};
+
+struct role_row {
+    std::string_view name;
+    // Where a test installation puts it: the tree's tools where the driver
+    // looks by default, the others in bin, named by the key or letter.
+    std::string_view dir;
+    std::string_view key;  // the environment key that names its program
+    char letter;           // its tool letter in -E and -W
+    writes rule;
+    bool passes_input_on;  // its outputs carry its input on, so content flows
+};
+
+constexpr role_row roles[] = {
+    {"nuvc", "lin_i386/bin", "NUVC", 'c', writes::producer, false},
+    {"nuvcpp", "lin_i386/bin", "NUVCPP", 'p', writes::preprocessor, false},
+    {"nld", "lin_i386/bin", "NLD", 'L', writes::dash_o, true},
+    {"xlat386", "lin_i386/bin", "XLAT", 't', writes::installer, true},
+    {"nview", "lin_i386/bin", "NVIEW", 'd', writes::printer, true},
+    {"spec_binder", "lin_i386/bin", "SPEC_LINK", 'S', writes::spec_linker, false},
+    {"zel_o", "lin_i386/bin", "ZEL", 'e', writes::nothing, false},
+    {"as", "bin", "AS", 'a', writes::dash_o, true},
+    {"ld", "bin", "LD", 'l', writes::dash_o, false},
+    {"cc", "bin", "CC", 'C', writes::system_cc, false},
+    {"nnc", "bin", "NNC", 'T', writes::compiler, true},
+    {"pl_nuv", "bin", "PL_NUV", 'P', writes::compiler, true},
+};
+
+// A name that is no role of the table writes what "-o" names.
+constexpr role_row unknown_role = {"", "", "", 0, writes::dash_o, false};
+
 struct output {
     std::string path;
     bool error_file; // a "-r" file: empty unless WYC_STANDIN_ERRTEXT is set
 };
 
 std::string_view role;
+const role_row *row = &unknown_role;
 std::vector<std::string_view> args; // argv[1..]
 int log_fd = -1;
 std::string terminated_line; // prepared in advance: the SIGTERM handler only writes
@@ -211,38 +258,40 @@ std::vector<output> outputs()
             if (a.size() > prefix.size() && a.starts_with(prefix))
                 add(a.substr(prefix.size()), err);
     };
-    if (role == "nuvc" || role == "nuvcpp" || role == "nview") {
+    switch (row->rule) {
+    case writes::producer:
+    case writes::preprocessor:
+    case writes::printer:
         if (pos.size() >= 2)
             add(pos[1]);
-        if (role != "nview")
+        if (row->rule != writes::printer)
             prefixed("-r", true);
-        if (role == "nuvc")
+        if (row->rule == writes::producer)
             prefixed("-s", false);
-    } else if (role == "xlat386") {
+        break;
+    case writes::installer:
         for (size_t i = 1; i < pos.size(); i++)
             add(pos[i]);
-    } else if (role == "spec_binder") {
+        break;
+    case writes::spec_linker:
         prefixed("-r", true);
         if (!pos.empty())
             add(pos[0]);
-    } else if (role == "nnc" || role == "pl_nuv") {
+        break;
+    case writes::compiler:
         if (!pos.empty())
             add(pos.back());
-    } else if (role != "zel_o") {
+        break;
+    case writes::nothing:
+        break;
+    case writes::dash_o:
+    case writes::system_cc:
         for (size_t i = 0; i + 1 < args.size(); i++)
             if (args[i] == "-o")
                 add(args[i + 1]);
+        break;
     }
     return out;
-}
-
-// The roles whose outputs carry their input on, so content flows through a pipeline.
-bool passes_input_on()
-{
-    for (std::string_view r : {"nld", "xlat386", "as", "nview", "nnc", "pl_nuv"})
-        if (role == r)
-            return true;
-    return false;
 }
 
 // The whole content of PATH when it is a readable regular file, else empty.
@@ -284,21 +333,21 @@ void produce()
         content.append(" ").append(a);
     content += '\n';
 
-    if (role == "zel_o") {
+    if (row->rule == writes::nothing) {
         std::vector<std::string_view> pos = positionals();
         if (!pos.empty())
             write_all(2, slurp(pos[0]));
         return;
     }
-    if (role == "cc")
+    if (row->rule == writes::system_cc)
         for (std::string_view a : args)
             if (a == "-E")
                 write_all(1, content);
 
     std::vector<output> out = outputs();
-    if (passes_input_on()) {
+    if (row->passes_input_on) {
         std::vector<std::string_view> pos = positionals();
-        bool only_output = pos.size() == 1 && (role == "nnc" || role == "pl_nuv");
+        bool only_output = pos.size() == 1 && row->rule == writes::compiler;
         if (!pos.empty() && !only_output)
             content += slurp(pos.front()); // before any output is truncated
     }
@@ -349,6 +398,16 @@ int main(int argc, char **argv)
     size_t slash = name.rfind('/');
     role = slash == std::string_view::npos ? name : name.substr(slash + 1);
     args.assign(argv + 1, argv + argc);
+    for (const role_row &r : roles)
+        if (r.name == role)
+            row = &r;
+    if (role == "wyc-standin" && args.size() == 1 && args[0] == "--roles") {
+        for (const role_row &r : roles)
+            std::printf("%.*s/%.*s %.*s %c\n", static_cast<int>(r.dir.size()), r.dir.data(),
+                        static_cast<int>(r.name.size()), r.name.data(),
+                        static_cast<int>(r.key.size()), r.key.data(), r.letter);
+        return 0;
+    }
 
     const char *nap = fault("WYC_STANDIN_SLEEP");
     double seconds = nap != nullptr ? seconds_of(nap, "WYC_STANDIN_SLEEP") : 0;
