@@ -32,12 +32,12 @@ os.environ['LIT_PRESERVES_TMP'] = '1'
 if shutil.which('strace'):
     config.available_features.add('strace')
 
-# Shared by every test running at once: read it, never write it. A test that
-# needs its own environments or tools copies it (cp -a %wycdir %t/inst; the
-# links stay valid) and runs env WYCDIR=%t/inst %wycbin.
+# Shared by every test running at once, also those of other lit runs (CTest
+# starts one per file): read it, never write it. A test that needs its own
+# environments or tools copies it (cp -a %wycdir %t/inst; the links stay
+# valid) and runs env WYCDIR=%t/inst %wycbin.
 wycdir = os.path.join(config.wyc_e2e_binary, 'wycdir')
-shutil.rmtree(wycdir, ignore_errors=True)
-roles = installation.make(wycdir, config.standin)
+roles = installation.shared(wycdir, config.standin)
 
 tools = ' '.join('-E%s:%s/%s' % (r.letter, wycdir, r.path) for r in installation.outside_tree(roles))
 

@@ -3,7 +3,9 @@ the list of roles the stand-in gives itself (wyc-standin --roles), so that a
 role added there is installed everywhere.
 """
 import collections
+import fcntl
 import os
+import shutil
 import subprocess
 
 Role = collections.namedtuple('Role', 'path name key letter')
@@ -35,4 +37,40 @@ def make(root, standin):
         os.makedirs(os.path.dirname(link), exist_ok=True)
         os.symlink(standin, link)
     os.makedirs(os.path.join(root, 'lin_i386', 'env'), exist_ok=True)
+    return found
+
+
+def holds(root, standin, found):
+    """Whether root is exactly what make gives: the links, the directories
+    they are in and an empty environment directory, nothing else."""
+    want = {'lin_i386', os.path.join('lin_i386', 'env')}
+    for role in found:
+        want.add(role.path)
+        want.add(os.path.dirname(role.path))
+    have = set()
+    for top, dirs, files in os.walk(root):
+        for name in dirs + files:
+            have.add(os.path.relpath(os.path.join(top, name), root))
+    if have != want:
+        return False
+    return all(os.path.islink(os.path.join(root, r.path)) and
+               os.readlink(os.path.join(root, r.path)) == standin for r in found)
+
+
+def shared(root, standin):
+    """The installation that tests running at once all read, made by the
+    first run that finds it missing or changed (a new list of roles, another
+    stand-in, a test that wrote into it) and left alone by the others: the
+    check and the making take turns under a lock, and a new installation is
+    put in place whole. Gives back the roles."""
+    found = roles(standin)
+    with open(root + '.lock', 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.isdir(root) and holds(root, standin, found):
+            return found
+        fresh = root + '.new'
+        shutil.rmtree(fresh, ignore_errors=True)
+        make(fresh, standin)
+        shutil.rmtree(root, ignore_errors=True)
+        os.rename(fresh, root)
     return found
