@@ -55,6 +55,7 @@ struct archiver_option {
     int* also;  // a second setting given the same value, or null
 };
 
+// clang-format off
 constexpr archiver_option archiver_options[] = {
     {"-copy",       "-c",  &archive_links,   0, &link_specs},
     {"-full",       "-f",  &archive_full,    1, nullptr},
@@ -65,6 +66,7 @@ constexpr archiver_option archiver_options[] = {
     {"-options",    "-o",  &archive_options, 1, nullptr},
     {"-short",      "-s",  &archive_full,    0, nullptr},
 };
+// clang-format on
 
 void apply_archiver_option(const char* word) {
     for (const archiver_option& opt : archiver_options) {

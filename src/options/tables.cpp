@@ -5,6 +5,7 @@
 #include "options/check.h"
 
 // Command-line words, WYCOPTS words, "=" commands and archive options.
+// clang-format off
 constexpr optmap main_optmap[] = {
     {"^-$",                  "I?$0",                        "specifies an input file"},
     {"-o+$",                 "SFN$1",                       "specifies output file name"},
@@ -100,6 +101,7 @@ constexpr optmap main_optmap[] = {
     {"$",                    "XUnknown option,$s$0|AXO$0",  "unknown option"},
     {nullptr,                nullptr,                       nullptr},
 };
+// clang-format on
 
 // The rows of a setting's environment key, by the form its registry row
 // gives (settings/registry.def): ENV_LIST("NUVC") is the list form of the
@@ -153,6 +155,7 @@ constexpr optmap environ_optmap[] = {
 };
 
 // Options collected for the producer, rewritten into start-up lines and flags.
+// clang-format off
 constexpr optmap producer_optmap[] = {
     {"-D+$=$",     "D#define$s$1$s$2$n",  nullptr},
     {"-D+$",       "D#define$s$1$s1$n",   nullptr},
@@ -170,6 +173,7 @@ constexpr optmap producer_optmap[] = {
     {"$",          "XUnknown producer option,$s$0", nullptr},
     {nullptr,      nullptr,               nullptr},
 };
+// clang-format on
 
 // The options of gcc and clang, with their meaning: tried before main_optmap
 // while the environment has switched them on (key COMPAT). The system's own
@@ -178,6 +182,7 @@ constexpr optmap producer_optmap[] = {
 // producer go to its options (Oc) or start-up words (Uf), rewritten by
 // compat_producer_optmap; the link's modes and run-time libraries are
 // settled once all options are read.
+// clang-format off
 constexpr optmap compat_optmap[] = {
     // Inputs: -x types the named inputs after it, "-" is standard input.
     {"^-$",                      "I$SIT$0",                    "specifies an input file, of the type -x gives or its suffix's"},
@@ -300,9 +305,11 @@ constexpr optmap compat_optmap[] = {
     {"--param+$",                "AOc--param=$1",              "sets a parameter of the producer"},
     {nullptr,                    nullptr,                      nullptr},
 };
+// clang-format on
 
 // The compatible options collected for the producer: every one of them is
 // its own, given on as it is. Tried before producer_optmap while they are on.
+// clang-format off
 constexpr optmap compat_producer_optmap[] = {
     {"-W$",          "AOc$0",  nullptr},
     {"-w",           "AOc$0",  nullptr},
@@ -323,6 +330,7 @@ constexpr optmap compat_producer_optmap[] = {
     {"--$",          "AOc$0",  nullptr},
     {nullptr,        nullptr,  nullptr},
 };
+// clang-format on
 
 // Every code an action names is a setting's or a procedure's of the
 // registry. A failure names the table, and its note the row's index.

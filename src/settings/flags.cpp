@@ -49,10 +49,12 @@ default_words(Words...) -> default_words<sizeof...(Words)>;
 #include "settings/registry.def"
 
 // Indexed by file type: 2 marks the types that are always kept or final.
+// clang-format off
 //                                  c  i  j  t  s  o  x  p  P  A  G  T  k  e  h  ?  16 17 18 19 20 S
 unsigned char keeps[table_size]     = {0, 0, 0, 0, 0, 0, 2, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
 unsigned char keeps_aux[table_size] = {};
 unsigned char stops[table_size]     = {0, 2, 0, 0, 0, 0, 2, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 
 int last_stop = UNKNOWN_TYPE;
 int done_preproc = 0, done_diag = 0, done_prof = 0, done_time = 0;

@@ -73,6 +73,7 @@ struct role_row {
     bool passes_input_on;  // its outputs carry its input on, so content flows
 };
 
+// clang-format off
 constexpr role_row roles[] = {
     {"nuvc", "lin_i386/bin", "NUVC", 'c', writes::producer, false},
     {"nuvcpp", "lin_i386/bin", "NUVCPP", 'p', writes::preprocessor, false},
@@ -87,6 +88,7 @@ constexpr role_row roles[] = {
     {"nnc", "bin", "NNC", 'T', writes::compiler, true},
     {"pl_nuv", "bin", "PL_NUV", 'P', writes::compiler, true},
 };
+// clang-format on
 
 // A name that is no role of the table writes what "-o" names.
 constexpr role_row unknown_role = {"", "", "", 0, writes::dash_o, false};

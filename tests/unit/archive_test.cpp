@@ -179,6 +179,7 @@ std::string expand_cwd(const std::string& s) {
     return out;
 }
 
+// clang-format off
 const std::vector<build_case> build_cases = {
     {"capsules with the default settings", {}, NUV_ARCHIVE,
      {{"x.j", capsule}, {"y.j", ""}}, {"x.j", "y.j"},
@@ -219,6 +220,7 @@ const std::vector<build_case> build_cases = {
     {"-l after -c links again", {"-c", "-l"}, BINARY_OBJ,
      {{"x.b", "B"}}, {"x.b"}, "!NUV\n> 1234567890 @x.b\n-\n"},
 };
+// clang-format on
 
 TEST_F(Archive, BuildsByteExactArchives) {
     for (const build_case& c : build_cases) {
@@ -628,6 +630,7 @@ struct bad_archive {
     const char* message;  // completed by " bad.ta."
 };
 
+// clang-format off
 const std::vector<bad_archive> bad_archives = {
     {"empty file", "", "Illegal input archive,"},
     {"magic without newline", "!NUV", "Illegal input archive,"},
@@ -664,6 +667,7 @@ const std::vector<bad_archive> bad_archives = {
     {"LENGTH as big as it gets", "!NUV\n+ 9223372036854775807 x.j\nabc", "Read error in archive"},
     {"continuation past the end", "!NUV\n+ 1 x.j\nX+ 5 +\nab", "Read error in archive"},
 };
+// clang-format on
 
 TEST_F(Archive, MalformedArchivesAreRefused) {
     for (const bad_archive& c : bad_archives) {

@@ -194,6 +194,7 @@ TEST_F(Execute, AFailedCommandRemovesOnlyItsMadeRegularOutputs) {
     ASSERT_EQ(mkdir(path("dir.o").c_str(), 0700), 0);
     ASSERT_EQ(symlink(path("target").c_str(), path("link.o").c_str()), 0);
     input_files = record(path("named.c"), C_SOURCE, INPUT_FILE);
+    // clang-format off
     filename* outs = record(path("out.o"), BINARY_OBJ, OUTPUT_FILE,
                      record(path("kept.o"), BINARY_OBJ, PRESERVED_FILE,
                      record(path("temp.t"), DEP_CAPSULE, TEMP_FILE,
@@ -201,6 +202,7 @@ TEST_F(Execute, AFailedCommandRemovesOnlyItsMadeRegularOutputs) {
                      record(path("dir.o"), BINARY_OBJ, OUTPUT_FILE,
                      record(path("link.o"), BINARY_OBJ, OUTPUT_FILE,
                      record("/dev/null", BINARY_OBJ, OUTPUT_FILE)))))));
+    // clang-format on
     EXPECT_EQ(run({"/bin/false"}, nullptr, outs), nullptr);
     EXPECT_FALSE(exists(path("out.o")));
     for (const char* survivor : {"kept.o", "temp.t", "named.c", "dir.o", "link.o", "target"})
@@ -291,10 +293,12 @@ TEST_F(Execute, ALongCommandIsShownWhole) {
 
 TEST_F(Execute, TaciturnNamesTheNamedInputsOnly) {
     taciturn = 1;
+    // clang-format off
     filename* in = record("x.c", C_SOURCE, INPUT_FILE,
                    record("-lm", BINARY_OBJ, INPUT_OPTION,
                    record("/tmp/_wyc.t", DEP_CAPSULE, TEMP_FILE,
                    record("y.o", BINARY_OBJ, INPUT_FILE))));
+    // clang-format on
     testing::internal::CaptureStdout();
     run({"/bin/true"}, in);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "x.c:\ny.o:\n");
@@ -369,11 +373,13 @@ TEST_F(Execute, TidyingRemovesTemporaryInputsOtherThanObjects) {
         SCOPED_TRACE(prog);
         for (const char* f : {"x.t", "x.o", "x.c", "x.s"}) touch(f);
         ASSERT_EQ(mkdir(path("d.j").c_str(), 0700) == 0 || exists(path("d.j")), true);
+        // clang-format off
         filename* in = record(path("x.t"), DEP_CAPSULE, TEMP_FILE,
                        record(path("x.o"), BINARY_OBJ, TEMP_FILE,
                        record(path("x.c"), C_SOURCE, INPUT_FILE,
                        record(path("x.s"), AS_SOURCE, OUTPUT_FILE,
                        record(path("d.j"), INDEP_CAPSULE, TEMP_FILE)))));
+        // clang-format on
         run({prog}, in);
         EXPECT_FALSE(exists(path("x.t")));
         for (const char* f : {"x.o", "x.c", "x.s", "d.j"}) EXPECT_TRUE(exists(path(f))) << f;

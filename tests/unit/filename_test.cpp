@@ -83,6 +83,7 @@ private:
 };
 
 TEST_F(Naming, NamedInputsAreTypedBySuffix) {
+    // clang-format off
     struct {
         const char* path;
         int type;
@@ -104,6 +105,7 @@ TEST_F(Naming, NamedInputsAreTypedBySuffix) {
         {"a.b.c", C_SOURCE, "a.b"},      {"d.ir/x", BINARY_OBJ, "x"},
         {"/abs/d.c/y.s", AS_SOURCE, "y"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         filename* f = source(c.path);
