@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 
 #include "driver/input.h"
 #include "driver/list.h"
@@ -184,8 +184,8 @@ struct split_state {
     file_id archive_id;
     bool archive_known = false;  // archive_id is valid
     filename* members = nullptr;
-    filename* last = nullptr;    // the member appended last
-    filename* copying = nullptr; // the copy member a continuation extends
+    filename* last = nullptr;     // the member appended last
+    filename* copying = nullptr;  // the copy member a continuation extends
     list* options = nullptr;
     // Members written to a temporary stand-in, with the record of the name
     // each takes once the archive is closed.
@@ -342,7 +342,7 @@ split_error option_section(split_state& st, std::FILE* in) {
         if (status == LINE_LONG) return LINE_TOO_LONG;
         std::string_view word = chop_newline(line);
         word = word.substr(0, word.find('\0'));  // as far as a C string reaches
-        if (word.empty()) continue;  // the archiver never records an empty word
+        if (word.empty()) continue;              // the archiver never records an empty word
         const char* option = pool_copy(word);
         if (verbose) comment(1, "... extract option %s\n", option);
         st.options = add_item(st.options, option);
@@ -359,8 +359,10 @@ split_error read_entries(split_state& st, std::FILE* in) {
         if (line == end_line) return option_section(st, in);
         std::string_view body = chop_newline(line);
         split_error err = BAD_DESCRIPTION;
-        if (body.substr(0, 2) == "+ ") err = copy_entry(st, body.substr(2), in);
-        else if (body.substr(0, 2) == "> ") err = link_entry(st, body.substr(2));
+        if (body.substr(0, 2) == "+ ")
+            err = copy_entry(st, body.substr(2), in);
+        else if (body.substr(0, 2) == "> ")
+            err = link_entry(st, body.substr(2));
         if (err != NO_ERROR) return err;
     }
 }

@@ -285,7 +285,6 @@ int wyc_main(int argc, char** argv, char** envp) {
     // for is missing, and the run fails.
     bool output_missing = final_name && !used_final_name;
     for (filename* p = left; p; p = p->next)
-        if (p->storage == INPUT_FILE)
-            error(output_missing ? SERIOUS : WARNING, "Input file %s not processed", p->name);
+        if (p->storage == INPUT_FILE) error(output_missing ? SERIOUS : WARNING, "Input file %s not processed", p->name);
     main_end();
 }

@@ -22,8 +22,8 @@ constexpr const char* revision_number = "1.9";
 // The four caught signals are open for the whole run; the catcher only
 // records them, and the main flow takes them at safe points.
 extern volatile std::sig_atomic_t caught_signal;
-extern sigset_t wait_mask;     // the run's mask: caught signals and SIGCHLD open
-extern sigset_t spawn_mask;    // the mask a child starts with
+extern sigset_t wait_mask;         // the run's mask: caught signals and SIGCHLD open
+extern sigset_t spawn_mask;        // the mask a child starts with
 extern sigset_t ignored_at_start;  // SIGPIPE, SIGXFSZ: ignored for the tools too
 // A safe point: a signal that arrived meanwhile is taken now (the run ends).
 // Costs a load and a compare: cheap enough for every option word.

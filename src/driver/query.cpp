@@ -32,15 +32,16 @@ struct named_program {
 };
 
 constexpr named_program programs[] = {
-    {"ld", &exec_link}, {"as", &exec_assemble}, {"cc", &exec_cc},
+    {"ld", &exec_link},
+    {"as", &exec_assemble},
+    {"cc", &exec_cc},
 };
 
 }  // namespace
 
 void query_version(const char* argument) {
     std::string text = std::string(progname ? progname : "wyc") + " " + version_number +
-                       " (NUV C compilation system, revision " + revision_number + ", " +
-                       machine_name + ")\n";
+                       " (NUV C compilation system, revision " + revision_number + ", " + machine_name + ")\n";
     if (compat_version && *compat_version) (text += "clang version ") += compat_version, text += '\n';
     if (compat_machine && *compat_machine) (text += "Target: ") += compat_machine, text += '\n';
     comment(std::string_view(argument) == "2" ? 0 : 1, "%s", text.c_str());

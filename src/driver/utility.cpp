@@ -18,12 +18,10 @@ int exit_status = 0;
 
 namespace {
 
-constexpr const char* severity_word[] = {"Fatal",   "Internal", "Error",
-                                         "Option interpreter", "Warning", "Information"};
+constexpr const char* severity_word[] = {"Fatal", "Internal", "Error", "Option interpreter", "Warning", "Information"};
 
 // The text of a format and its arguments appended to out.
-__attribute__((format(printf, 2, 0))) void append_format(std::string& out, const char* fmt,
-                                                           std::va_list args) {
+__attribute__((format(printf, 2, 0))) void append_format(std::string& out, const char* fmt, std::va_list args) {
     std::va_list again;
     va_copy(again, args);
     int n = std::vsnprintf(nullptr, 0, fmt, again);
@@ -144,8 +142,7 @@ char* string_concat(const char* a, const char* b) {
 }
 
 char* make_temp_name(const char* dir, const char* prefix) {
-    static constexpr char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr int letters = 12;
     unsigned char random[letters];
     std::size_t got = 0;

@@ -69,8 +69,7 @@ filename* compile_spec(filename* f) {
         return as_object(f);
     }
     // A named spec file on its own becomes an object archive when objects are asked for.
-    if (f->storage == INPUT_FILE && keeps_aux[BINARY_OBJ] && !stops[AS_SOURCE])
-        return do_build_file(f, BINARY_OBJ);
+    if (f->storage == INPUT_FILE && keeps_aux[BINARY_OBJ] && !stops[AS_SOURCE]) return do_build_file(f, BINARY_OBJ);
     return f;
 }
 
@@ -82,18 +81,12 @@ filename* go_on(filename* f, filename* made, int capsules_only) {
 
 filename* compile_one(filename* f, int capsules_only) {
     switch (f->type) {
-    case C_SOURCE:
-        return go_on(f, keeps_aux[PREPROC_C] ? do_preproc(f) : do_produce(f), capsules_only);
-    case PREPROC_C:
-        return go_on(f, do_produce(f), capsules_only);
-    case INDEP_CAPSULE:
-        return capsules_only ? f : go_on(f, apply_nuv_link(f), 0);
-    case DEP_CAPSULE:
-        return capsules_only ? f : go_on(f, do_translate(f), 0);
-    case AS_SOURCE:
-        return capsules_only ? f : go_on(f, do_assemble(f), 0);
-    case AS_CPP_SOURCE:
-        return capsules_only ? f : go_on(f, do_preproc(f), 0);
+    case C_SOURCE: return go_on(f, keeps_aux[PREPROC_C] ? do_preproc(f) : do_produce(f), capsules_only);
+    case PREPROC_C: return go_on(f, do_produce(f), capsules_only);
+    case INDEP_CAPSULE: return capsules_only ? f : go_on(f, apply_nuv_link(f), 0);
+    case DEP_CAPSULE: return capsules_only ? f : go_on(f, do_translate(f), 0);
+    case AS_SOURCE: return capsules_only ? f : go_on(f, do_assemble(f), 0);
+    case AS_CPP_SOURCE: return capsules_only ? f : go_on(f, do_preproc(f), 0);
     case NOTATION_TEXT:
         if (!allow_notation) {
             error(WARNING, "%s is a NUV notation source file", f->name);
@@ -106,13 +99,9 @@ filename* compile_one(filename* f, int capsules_only) {
             return as_object(f);
         }
         return go_on(f, do_pl_nuv(f), capsules_only);
-    case C_SPEC:
-        return compile_spec(f);
-    case ERROR_FILE:
-        error(WARNING, "%s is a nuvc error file", f->name);
-        return f;
-    default:
-        return f;
+    case C_SPEC: return compile_spec(f);
+    case ERROR_FILE: error(WARNING, "%s is a nuvc error file", f->name); return f;
+    default: return f;
     }
 }
 
@@ -234,8 +223,7 @@ filename* apply_split_arch(filename* input) {
         else if (use_system_cc) {
             error(WARNING, "%s is a NUV archive", f->name);
             result.append(as_object(f));
-        }
-        else
+        } else
             result.append(do_split_arch(f));
     }
     return result.head;
@@ -285,20 +273,14 @@ filename* cc_one(filename* f, filename*& set_aside) {
             if (make_preproc || !f) return f;
         }
         return cc_compile(f, set_aside);
-    case PREPROC_C:
-        return cc_compile(f, set_aside);
-    case AS_SOURCE:
-        return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
+    case PREPROC_C: return cc_compile(f, set_aside);
+    case AS_SOURCE: return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
     case AS_CPP_SOURCE:
         if (make_preproc) return do_cc(f, PREPROC_C);
         return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
-    case BINARY_OBJ:
-        return f;
-    case C_SPEC:
-        return compile_spec(f);
-    default:
-        error(WARNING, "NUV file %s not recognised in cc mode", f->name);
-        return as_object(f);
+    case BINARY_OBJ: return f;
+    case C_SPEC: return compile_spec(f);
+    default: error(WARNING, "NUV file %s not recognised in cc mode", f->name); return as_object(f);
     }
 }
 
@@ -374,8 +356,7 @@ filename* apply_link(filename* input) {
     last_return = 0;
     filename* spec = do_link_specs(s.specs.head, PROGRAM_SPEC);
     filename* program = do_link(s.main.head);
-    if (spec && program && spec != s.specs.head && program != s.main.head)
-        spec->uniq = program->uniq;
+    if (spec && program && spec != s.specs.head && program != s.main.head) spec->uniq = program->uniq;
     file_list result;
     result.append(program);
     result.append(spec);

@@ -87,18 +87,11 @@ bool accumulates(int type) {
 const char* storage_directory(int& storage) {
     switch (storage) {
     case INPUT_FILE:
-    case INPUT_OPTION:
-        return nullptr;
-    case PRESERVED_FILE:
-        storage = OUTPUT_FILE;
-        return workdir;
-    case OUTPUT_FILE:
-        return workdir;
-    case TEMP_FILE:
-        return tempdir;
-    default:
-        error(INTERNAL, "Illegal storage type");
-        return nullptr;
+    case INPUT_OPTION: return nullptr;
+    case PRESERVED_FILE: storage = OUTPUT_FILE; return workdir;
+    case OUTPUT_FILE: return workdir;
+    case TEMP_FILE: return tempdir;
+    default: error(INTERNAL, "Illegal storage type"); return nullptr;
     }
 }
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <sys/types.h>
+#include <unordered_set>
 
 enum file_type {
     C_SOURCE = 0,

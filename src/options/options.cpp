@@ -199,20 +199,11 @@ bool match_table(const char* text, const optmap* table, bool* incomplete) {
         case MATCH_FOUND:
             for (int i = 0; i < result.count; ++i) interpret_cmd(result.commands[i]);
             return true;
-        case MATCH_INCOMPLETE:
-            *incomplete = true;
-            return true;
-        case MATCH_BAD_PATTERN:
-            error(OPTION, "Illegal input %s", row->pattern);
-            break;
-        case MATCH_BAD_ACTION:
-            error(OPTION, "Illegal option %s", row->action);
-            break;
-        case MATCH_OVERFLOW:
-            error(OPTION, "Too many components, %s", text);
-            break;
-        default:
-            break;
+        case MATCH_INCOMPLETE: *incomplete = true; return true;
+        case MATCH_BAD_PATTERN: error(OPTION, "Illegal input %s", row->pattern); break;
+        case MATCH_BAD_ACTION: error(OPTION, "Illegal option %s", row->action); break;
+        case MATCH_OVERFLOW: error(OPTION, "Too many components, %s", text); break;
+        default: break;
         }
     }
     return false;
@@ -474,8 +465,7 @@ void show_code(const char* cmd) {
     case 'S':
         if (const char** s = lookup_string(code)) comment(1, "%s = %s\n", name.c_str(), *s ? *s : "(null)");
         return;
-    default:
-        error(OPTION, "Syntax error, %s", cmd);
+    default: error(OPTION, "Syntax error, %s", cmd);
     }
 }
 

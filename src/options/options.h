@@ -18,14 +18,7 @@ extern const optmap producer_optmap[];
 extern const optmap compat_optmap[];
 extern const optmap compat_producer_optmap[];
 
-enum match_status {
-    MATCH_FOUND,
-    MATCH_INCOMPLETE,
-    MATCH_NONE,
-    MATCH_BAD_PATTERN,
-    MATCH_BAD_ACTION,
-    MATCH_OVERFLOW
-};
+enum match_status { MATCH_FOUND, MATCH_INCOMPLETE, MATCH_NONE, MATCH_BAD_PATTERN, MATCH_BAD_ACTION, MATCH_OVERFLOW };
 
 constexpr int max_components = 98;  // besides component 0
 constexpr int max_commands = 99;

@@ -117,16 +117,12 @@ constexpr optmap main_optmap[] = {
 #define ENV_NO_ROWS(code, ...)
 #define ENV_LIST_ROWS(code, key) {"?" key " $", "$1" code "$2", nullptr},
 #define ENV_OPTIONS_ROWS(code, key) {"\\+" key " $", "A" code "$1", nullptr},
-#define ENV_STRING_ROWS(code, key)                \
-    {"\\+" key " $", "S" code "$1", nullptr},     \
-    {"\\?" key " $", "?:" code "$1", nullptr},
-#define ENV_STRING_THEN_ROWS(code, key, then)     \
-    {"\\+" key " $", "S" code "$1|" then, nullptr}, \
-    {"\\?" key " $", "?:" code "$1", nullptr},
-#define ENV_JOINED_ROWS(code, key)                            \
-    {"\\+" key " $", "@S" code "$1", nullptr},                \
-    {">" key " $", "@S" code "$S" code "@plus@$1", nullptr},    \
-    {"<" key " $", "@S" code "$1@plus@$S" code, nullptr},
+#define ENV_STRING_ROWS(code, key) {"\\+" key " $", "S" code "$1", nullptr}, {"\\?" key " $", "?:" code "$1", nullptr},
+#define ENV_STRING_THEN_ROWS(code, key, then) \
+    {"\\+" key " $", "S" code "$1|" then, nullptr}, {"\\?" key " $", "?:" code "$1", nullptr},
+#define ENV_JOINED_ROWS(code, key)                                                                      \
+    {"\\+" key " $", "@S" code "$1", nullptr}, {">" key " $", "@S" code "$S" code "@plus@$1", nullptr}, \
+        {"<" key " $", "@S" code "$1@plus@$S" code, nullptr},
 #define ENV_FLAG_ROWS(code, key) {"\\+" key " $", "$1" code, nullptr},
 
 // The environment column is expanded first, into the form and its words.

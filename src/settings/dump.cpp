@@ -52,8 +52,10 @@ constexpr dlist_entry dlist[] = {
 void put_name(std::string& out, const char* name) {
     std::size_t n = std::strlen(name);
     out += name;
-    if (n < 8) out += "\t\t";
-    else if (n < 16) out += '\t';
+    if (n < 8)
+        out += "\t\t";
+    else if (n < 16)
+        out += '\t';
 }
 
 void dump_string(std::string& out, const char* s, char blank) {

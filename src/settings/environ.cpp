@@ -123,8 +123,7 @@ bool read_env_aux(const char* name) {
         if (line[0] && std::strchr("+><?", line[0])) read_setting(line);
         bool whole = std::strchr(line, '\n') != nullptr;
         if (!whole && !cut && std::strlen(line) == sizeof line - 1)
-            error(WARNING, "Line of more than %d characters in environment %s, read in pieces",
-                  line_size - 1, name);
+            error(WARNING, "Line of more than %d characters in environment %s, read in pieces", line_size - 1, name);
         cut = !whole;
     }
     --env_depth;

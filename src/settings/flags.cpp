@@ -41,10 +41,10 @@ default_words(Words...) -> default_words<sizeof...(Words)>;
 
 #define STRING(setting, code, dump, env, value) const char* setting = value;
 #define FLAG(setting, code, dump, env, value) int setting = value;
-#define LIST(setting, code, dump, env, ...)                            \
-    namespace {                                                        \
-    constinit default_words setting##_default{__VA_ARGS__};            \
-    }                                                                  \
+#define LIST(setting, code, dump, env, ...)                 \
+    namespace {                                             \
+    constinit default_words setting##_default{__VA_ARGS__}; \
+    }                                                       \
     constinit list* setting = setting##_default.first();
 #include "settings/registry.def"
 
@@ -65,9 +65,7 @@ void set_all_types(int mode) {
     unsigned char startup_kept = keeps[STARTUP_FILE];
     switch (mode) {
     case STOP_AND_KEEP:
-    case STOP_ONLY:
-        error(WARNING, "Illegal stop option");
-        break;
+    case STOP_ONLY: error(WARNING, "Illegal stop option"); break;
     case KEEP_TYPE:
         for (unsigned char& k : keeps)
             if (k == 0) k = 1;
@@ -83,9 +81,7 @@ void set_all_types(int mode) {
     keeps[STARTUP_FILE] = startup_kept;
 }
 
-bool stops_together(int a, int b) {
-    return (a == INDEP_CAPSULE && b == C_SPEC) || (a == C_SPEC && b == INDEP_CAPSULE);
-}
+bool stops_together(int a, int b) { return (a == INDEP_CAPSULE && b == C_SPEC) || (a == C_SPEC && b == INDEP_CAPSULE); }
 
 // Settles the modes that cannot work with the system compiler or the checker.
 void restrict_modes(const char* mode) {
@@ -138,8 +134,7 @@ bool has_word(list* l, std::string_view word) {
 
 // What the link makes and how, in the order of the generated environments'
 // names: link/shared,static,nostartfiles for -shared -static -nostartfiles.
-constexpr std::string_view link_mode_words[] = {"static", "nostartfiles", "nodefaultlibs",
-                                                 "rdynamic", "pthread"};
+constexpr std::string_view link_mode_words[] = {"static", "nostartfiles", "nodefaultlibs", "rdynamic", "pthread"};
 
 std::string link_mode_name() {
     std::string name = link_kind ? link_kind : "";
@@ -154,14 +149,12 @@ void read_link_envs() {
     if (std::string mode = link_mode_name(); !mode.empty()) read_env(("link/" + mode).c_str());
     // After the mode, whose environment names the system compiler's linker.
     if (link_linker) read_env(("fuse-ld/" + std::string(link_linker)).c_str());
-    for (const std::string& name : distinct_words(usr_sanitizers))
-        read_env(("sanitize/" + name).c_str());
+    for (const std::string& name : distinct_words(usr_sanitizers)) read_env(("sanitize/" + name).c_str());
     if (std::string rt = joined(distinct_words(std_sanitizer_rt)); !rt.empty()) {
         bool shared = link_kind && std::string_view(link_kind) == "shared";
         read_env(((shared ? "sanitize-rt-shared/" : "sanitize-rt/") + rt).c_str());
     }
-    for (const std::string& name : distinct_words(usr_link_runtimes))
-        read_env(("runtime/" + name).c_str());
+    for (const std::string& name : distinct_words(usr_link_runtimes)) read_env(("runtime/" + name).c_str());
 }
 
 // Whether the run goes on to the system link.

@@ -50,8 +50,8 @@ constexpr std::string_view builtin_prefix = "builtin/";
 void store(const char* s) {
     if (cmd_no >= command_size) {
         command_size += 1000;
-        command = static_cast<const char**>(
-            xrealloc(command, static_cast<std::size_t>(command_size) * sizeof *command));
+        command =
+            static_cast<const char**>(xrealloc(command, static_cast<std::size_t>(command_size) * sizeof *command));
     }
     command[cmd_no] = s;
 }
@@ -89,9 +89,7 @@ constexpr builtin_entry builtins[] = {
     {"move", 2, [](const builtin_args& a, filename*, filename**) { return move_file(a[0], a[1]); }},
     {"remove", 1, [](const builtin_args& a, filename*, filename**) { return remove_file(a[0]); }},
     {"split_archive", 1,
-     [](const builtin_args& a, filename* in, filename** out) {
-         return split_archive(a[0], archive_type_of(in), out);
-     }},
+     [](const builtin_args& a, filename* in, filename** out) { return split_archive(a[0], archive_type_of(in), out); }},
     {"touch", 1, [](const builtin_args& a, filename*, filename**) { return touch_file(a[0], a[1]); }},
     {"undef", 1, run_undef},
 };
@@ -104,8 +102,7 @@ int run_builtin(std::string_view name, filename* input, filename** output) {
     for (const builtin_entry& b : builtins)
         if (b.name == name) entry = &b;
     if (!entry) {
-        error(SERIOUS, "Built-in %.*s command not implemented", static_cast<int>(name.size()),
-              name.data());
+        error(SERIOUS, "Built-in %.*s command not implemented", static_cast<int>(name.size()), name.data());
         return 1;
     }
     builtin_args args;

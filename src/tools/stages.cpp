@@ -74,8 +74,7 @@ void cmd_object_option(filename* input) {
 void cmd_nuv_link_libs() {
     for (list* p = std_nuv_link_libs; p; p = p->next) {
         bool seen = false;
-        for (list* q = std_nuv_link_libs; q != p && !seen; q = q->next)
-            seen = std::strcmp(q->item, p->item) == 0;
+        for (list* q = std_nuv_link_libs; q != p && !seen; q = q->next) seen = std::strcmp(q->item, p->item) == 0;
         if (!seen) cmd_string(p->item);
     }
 }
@@ -122,8 +121,7 @@ namespace {
 
 // A temporary file lives in the run's own directory, where no named input
 // is, and is renamed without a word.
-const char* unique_name(const char* path, int uniq, bool temporary, const char* word,
-                        filename* others) {
+const char* unique_name(const char* path, int uniq, bool temporary, const char* word, filename* others) {
     auto input = [&](const char* p) { return !temporary && is_named_input(p); };
     bool clash_input = input(path) || same_file_in(others, path);
     if (!clash_input && !name_taken(path, uniq)) return path;
@@ -132,8 +130,7 @@ const char* unique_name(const char* path, int uniq, bool temporary, const char* 
         if (p->name) add_path(taken, p->name);
     std::string renamed = path;
     do renamed += '+';
-    while (input(renamed.c_str()) || holds_path(taken, renamed.c_str()) ||
-           name_taken(renamed.c_str(), uniq));
+    while (input(renamed.c_str()) || holds_path(taken, renamed.c_str()) || name_taken(renamed.c_str(), uniq));
     const char* result = string_copy(renamed.c_str());
     if (!temporary)
         error(WARNING, "Renaming %s %s to %s to avoid clash with %s", word, path, result,
@@ -178,8 +175,7 @@ filename* do_move(filename* file, filename* target) {
 
 filename* do_keep(filename* file) {
     if (file->storage != TEMP_FILE) return file;
-    filename* kept =
-        own_name(make_filename(file, file->type, PRESERVED_FILE), "output file", nullptr);
+    filename* kept = own_name(make_filename(file, file->type, PRESERVED_FILE), "output file", nullptr);
     cmd_list(exec_move);
     cmd_string(file->name);
     cmd_string(kept->name);
@@ -371,8 +367,7 @@ filename* do_notation(filename* input) {
     if (!input) return nullptr;
     // The token definitions' capsule is only an nld input, never a result.
     bool tokdef = tokdef_name && std::strcmp(input->name, tokdef_name) == 0;
-    filename* out = tokdef ? make_filename(input, INDEP_CAPSULE, TEMP_FILE)
-                           : named_from(input, INDEP_CAPSULE);
+    filename* out = tokdef ? make_filename(input, INDEP_CAPSULE, TEMP_FILE) : named_from(input, INDEP_CAPSULE);
     return compile_to_capsule(input, out, exec_notation, opt_notation);
 }
 

@@ -38,24 +38,21 @@ bool scope_opened = false;
 enum header_kind { C_LINE, TOKDEC };
 
 struct generated {
-    const char** name;       // the path, once the first text has arrived
-    const char** option;     // the producer option naming it, if any
-    const char* prefix;      // of the unpredictable name
+    const char** name;    // the path, once the first text has arrived
+    const char** option;  // the producer option naming it, if any
+    const char* prefix;   // of the unpredictable name
     const char* option_word;
-    const char* what;        // for the open failure message
+    const char* what;  // for the open failure message
     header_kind header;
     const char* const* kept_name;  // where a kept file goes
     std::FILE* file = nullptr;
-    bool created = false;    // this run made it: reopen, never create again
-    bool disposed = false;   // moved or removed at the end of the run
+    bool created = false;   // this run made it: reopen, never create again
+    bool disposed = false;  // moved or removed at the end of the run
 };
 
-generated startup_gen{&startup_name, &startup_opt, "ts", "-f",
-                      "startup file", C_LINE, &name_h_file};
-generated endup_gen{&endup_name, &endup_opt, "te", "-e",
-                    "endup file", C_LINE, &name_e_file};
-generated tokdef_gen{&tokdef_name, nullptr, "td", nullptr,
-                     "token definition file", TOKDEC, &name_p_file};
+generated startup_gen{&startup_name, &startup_opt, "ts", "-f", "startup file", C_LINE, &name_h_file};
+generated endup_gen{&endup_name, &endup_opt, "te", "-e", "endup file", C_LINE, &name_e_file};
+generated tokdef_gen{&tokdef_name, nullptr, "td", nullptr, "token definition file", TOKDEC, &name_p_file};
 
 generated* const all_generated[] = {&startup_gen, &endup_gen, &tokdef_gen};
 
@@ -91,8 +88,7 @@ bool open_generated(generated& g) {
         return false;
     }
     if (g.header == TOKDEC)
-        std::fputs("( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n",
-                   g.file);
+        std::fputs("( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n", g.file);
     else
         std::fprintf(g.file, "#line 1 \"%s\"\n", *g.kept_name);
     return true;
@@ -139,11 +135,11 @@ void add_token(const char* spec) {
         value = name.substr(eq + 1);
         name.resize(eq);
     }
-    for (const char* text : {"#pragma token EXP rvalue : ", "int", " : ", name.c_str(), " #\n",
-                             "#pragma interface ", name.c_str(), "\n"})
+    for (const char* text :
+         {"#pragma token EXP rvalue : ", "int", " : ", name.c_str(), " #\n", "#pragma interface ", name.c_str(), "\n"})
         add_to_startup(text);
-    for (const char* text : {"( make_tokdef ", name.c_str(), " exp\n", "  ( make_int ~signed_int ",
-                             value.c_str(), " ) )\n\n"})
+    for (const char* text :
+         {"( make_tokdef ", name.c_str(), " exp\n", "  ( make_int ~signed_int ", value.c_str(), " ) )\n\n"})
         add_to_tokdef(text);
 }
 
@@ -151,10 +147,11 @@ void add_token(const char* spec) {
 
 // A row of checks: the option's three settings, each the pragma of the
 // subject with the word for it ("warning" for =warn).
-#define PRAGMA_ROW(option, subject, check, dont)                  \
-    {option "=check", "#pragma Ombrel " subject " " check "\n"}, \
-        {option "=warn", "#pragma Ombrel " subject " warning\n"}, \
-        {option "=dont", "#pragma Ombrel " subject " " dont "\n"}
+#define PRAGMA_ROW(option, subject, check, dont)                    \
+    {option "=check", "#pragma Ombrel " subject " " check "\n"},    \
+        {option "=warn", "#pragma Ombrel " subject " warning\n"}, { \
+        option "=dont", "#pragma Ombrel " subject " " dont "\n"     \
+    }
 
 constexpr pragma_entry pragma_map[] = {
     // clang-format off

@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -268,24 +268,21 @@ TEST_F(Archive, BuildFailuresAreReported) {
     put("x.j", capsule);
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("a.ta", {"x.j", "missing.j", "x.j"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Can't open missing.j for archiving.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Can't open missing.j for archiving.\n"));
     // What was written before the failure stays for the caller to remove.
     EXPECT_EQ(slurp("a.ta"), "!NUV\n+ 12 x.j\n" + capsule);
     EXPECT_EQ(exit_status, 1);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("nodir/a.ta", {"x.j"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Can't open output archive, nodir/a.ta.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Can't open output archive, nodir/a.ta.\n"));
 
     // A directory opens for reading but yields nothing: it must not be
     // recorded as an empty member.
     fs::create_directory("d.j");
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("b.ta", {"d.j"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Can't read d.j for archiving.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Can't read d.j for archiving.\n"));
 }
 
 TEST_F(Archive, NamesTheSplitterWouldMisreadAreRefused) {
@@ -306,8 +303,7 @@ TEST_F(Archive, FullDiskIsAWriteError) {
     put("x.j", capsule);
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("/dev/full", {"x.j", "+", "-g"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Write error in archive /dev/full.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Write error in archive /dev/full.\n"));
 }
 
 TEST_F(Archive, DryRunBuildWritesNothing) {
@@ -345,7 +341,11 @@ TEST_F(Archive, SplitRestoresEveryMemberTypedByItsName) {
     EXPECT_EQ(err, "");
     ASSERT_EQ(members.size(), 4u);
     const std::string tmp = tempdir;
-    struct expect { std::string name; int type; std::string bytes; };
+    struct expect {
+        std::string name;
+        int type;
+        std::string bytes;
+    };
     const expect want[] = {{tmp + "/x.j", INDEP_CAPSULE, capsule},
                            {tmp + "/y.j", INDEP_CAPSULE, ""},
                            {tmp + "/big.j", INDEP_CAPSULE, big},
@@ -453,7 +453,11 @@ TEST_F(Archive, VerboseSplitNamesEachFile) {
 }
 
 TEST_F(Archive, LinkEntriesNameTheFileItself) {
-    struct link_case { const char* what; std::string time; bool warns; };
+    struct link_case {
+        const char* what;
+        std::string time;
+        bool warns;
+    };
     const link_case cases[] = {
         {"unchanged", std::to_string(member_time), false},
         {"modified since", std::to_string(member_time - 1), true},
@@ -469,8 +473,7 @@ TEST_F(Archive, LinkEntriesNameTheFileItself) {
         EXPECT_STREQ(members[0]->name, "lib.k");
         EXPECT_EQ(members[0]->type, C_SPEC);
         EXPECT_EQ(members[0]->storage, PRESERVED_FILE);
-        EXPECT_EQ(err.find("Warning: Date stamp on file lib.k has changed.\n") != std::string::npos,
-                  c.warns);
+        EXPECT_EQ(err.find("Warning: Date stamp on file lib.k has changed.\n") != std::string::npos, c.warns);
         EXPECT_EQ(exit_status, 0);
     }
     EXPECT_EQ(slurp("lib.k"), "K");
@@ -702,7 +705,10 @@ TEST_F(Archive, AMissingArchiveCannotBeOpened) {
 }
 
 TEST_F(Archive, IsArchiveReadsOnlyTheFirstLine) {
-    struct first_line { std::string bytes; bool archive; };
+    struct first_line {
+        std::string bytes;
+        bool archive;
+    };
     const first_line cases[] = {
         {"!NUV\n", true},
         {"!NUV\n+ 0 x.j\n-\n", true},
@@ -710,7 +716,9 @@ TEST_F(Archive, IsArchiveReadsOnlyTheFirstLine) {
         {"!NUVX\n", false},
         {"!NU\n", false},
         {"", false},
-        {"\x7f" "ELF", false},
+        {"\x7f"
+         "ELF",
+         false},
     };
     for (const first_line& c : cases) {
         SCOPED_TRACE(c.bytes);

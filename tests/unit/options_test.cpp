@@ -14,7 +14,6 @@
 #include "options/options.h"
 #include "settings/flags.h"
 
-
 namespace {
 
 // Restores one global when the test ends.
@@ -58,7 +57,8 @@ std::vector<match_case> long_cases() {
     return {
         {"?*", "a", letters98, MATCH_FOUND, strings(98, "a")},
         {"?*", "a", letters99, MATCH_OVERFLOW, {}},
-        {"?*", "a|b|c", std::string(33, 'x'), MATCH_FOUND, [] {
+        {"?*", "a|b|c", std::string(33, 'x'), MATCH_FOUND,
+         [] {
              strings s;
              for (int i = 0; i < 33; ++i) s.insert(s.end(), {"a", "b", "c"});
              return s;
@@ -125,8 +125,8 @@ const match_case match_cases[] = {
 };
 
 void check_match(const match_case& c) {
-    SCOPED_TRACE(std::string("pattern '") + c.pattern + "' action '" + c.action + "' word '" +
-                 c.word.substr(0, 40) + "'");
+    SCOPED_TRACE(std::string("pattern '") + c.pattern + "' action '" + c.action + "' word '" + c.word.substr(0, 40) +
+                 "'");
     match_result r;
     int st = match_option(c.pattern, c.action, c.word.c_str(), &r);
     ASSERT_EQ(st, c.status);
@@ -231,11 +231,8 @@ TEST_F(process_fixture, ProducerOptionsAreRewritten) {
 // in an action are read before any of the match's commands runs.
 TEST_F(process_fixture, FaultyRowsAndExpansionOrder) {
     const optmap table[] = {
-        {"t\\", "", nullptr},
-        {"t", "$q", nullptr},
-        {"t", "1XX|SXX$BXX", nullptr},
-        {"u", "", nullptr},
-        {nullptr, nullptr, nullptr},
+        {"t\\", "", nullptr}, {"t", "$q", nullptr},        {"t", "1XX|SXX$BXX", nullptr},
+        {"u", "", nullptr},   {nullptr, nullptr, nullptr},
     };
     std::string err = run({"t", "v"}, table);
     EXPECT_NE(err.find("Option interpreter: Illegal input t\\."), std::string::npos) << err;
@@ -373,16 +370,11 @@ TEST_F(process_fixture, PrintingCommands) {
     saved<list*> sc(std_link_c_libs, words({"-lc", "-lm"}));
     saved<const char*> td(temporary_dir, "/tmp/x");
     const print_case cases[] = {
-        {"VBVB", "VB = 1\n"},
-        {"VSXX", "XX = (null)\n"},
-        {"VSTD", "TD = /tmp/x\n"},
-        {"VLSc", "Sc = -lc -lm\n"},
-        {"VLXX", "XX =\n"},
-        {"?Sclabel", "label=\"-lc -lm\"\n"},
-        {"?XX", "=\"\"\n"},
-        {"?:TDTEMP", "TEMP=\"/tmp/x\"\n"},
-        {"?:FNname", "name=\"\"\n"},
-        {"VBZZ", ""},
+        {"VBVB", "VB = 1\n"},        {"VSXX", "XX = (null)\n"},
+        {"VSTD", "TD = /tmp/x\n"},   {"VLSc", "Sc = -lc -lm\n"},
+        {"VLXX", "XX =\n"},          {"?Sclabel", "label=\"-lc -lm\"\n"},
+        {"?XX", "=\"\"\n"},          {"?:TDTEMP", "TEMP=\"/tmp/x\"\n"},
+        {"?:FNname", "name=\"\"\n"}, {"VBZZ", ""},
     };
     for (const print_case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -417,11 +409,12 @@ TEST_F(process_fixture, ActionCheckForeseesTheInterpretersErrors) {
     saved<int> pp(make_pretty, 0);
     saved<const char*> prog(progname, "wyc");
     const char* const actions[] = {
-        "1VB", "2PP|0VB", "1ZZ", "1", "1V", "AOCx", "AQcx", "AQzx", "AEz", "AZZx", "BXXw",
-        "LXX", "?XX", "?:PNlabel", "?:ZZlabel", "SXXv", "SZZ", "SNx", "V", "VBVB", "VLXX",
-        "VSXX", "VQXX", "CZZ", "CSP", "CQS:PN", "CQS:ZZ", "CQS", "G", "x", "@Xhello@world",
-        "", "@", "X100%s", "X$BVB", "X$SZZ", "X$LXX", "X$BV", "x$q", "x\\", "$", "a\\|1ZZ", "1VB|1ZZ",
-        "@S@AI", "@SXX@",
+        "1VB", "2PP|0VB", "1ZZ",     "1",     "1V",    "AOCx",      "AQcx",          "AQzx",
+        "AEz", "AZZx",    "BXXw",    "LXX",   "?XX",   "?:PNlabel", "?:ZZlabel",     "SXXv",
+        "SZZ", "SNx",     "V",       "VBVB",  "VLXX",  "VSXX",      "VQXX",          "CZZ",
+        "CSP", "CQS:PN",  "CQS:ZZ",  "CQS",   "G",     "x",         "@Xhello@world", "",
+        "@",   "X100%s",  "X$BVB",   "X$SZZ", "X$LXX", "X$BV",      "x$q",           "x\\",
+        "$",   "a\\|1ZZ", "1VB|1ZZ", "@S@AI", "@SXX@",
     };
     for (const char* action : actions) {
         SCOPED_TRACE(action);
@@ -443,10 +436,9 @@ TEST(ActionCheck, LeavesTheWordsTextAlone) {
         const char* action;
         bool known;
     } const cases[] = {
-        {"AQ$1$2", true},   {"SN$1$2", true},   {"=$1", true},     {"$1", true},
-        {"$1Ec$2", true},   {"$1CO", true},     {"$1Zz$2", false}, {"I$SIT$0", true},
-        {"I$SZZ$0", false}, {"CQS:$1", true},   {"CQS$1", false},  {"1ON|Io$0|AUL$0", true},
-        {"AOc$0|1ZZ", false},
+        {"AQ$1$2", true}, {"SN$1$2", true},         {"=$1", true},        {"$1", true},       {"$1Ec$2", true},
+        {"$1CO", true},   {"$1Zz$2", false},        {"I$SIT$0", true},    {"I$SZZ$0", false}, {"CQS:$1", true},
+        {"CQS$1", false}, {"1ON|Io$0|AUL$0", true}, {"AOc$0|1ZZ", false},
     };
     for (const auto& c : cases) EXPECT_EQ(action_known(c.action), c.known) << c.action;
 
