@@ -142,7 +142,7 @@ int move_file(const char* from, const char* to) {
 }
 
 int remove_file(const char* path) {
-    if (dry_run && !made_paths.count(path)) return 0;
+    if (dry_run && !made_paths.contains(path)) return 0;
     return remove_tree(path);
 }
 

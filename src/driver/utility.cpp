@@ -1,6 +1,7 @@
 // Diagnostics, allocation that cannot fail, and the string pool.
 #include "driver/utility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -136,8 +137,7 @@ char* string_copy(const char* s) {
 char* string_concat(const char* a, const char* b) {
     std::size_t na = std::strlen(a), nb = std::strlen(b);
     char* r = string_alloc(na + nb + 1);
-    std::memcpy(r, a, na);
-    std::memcpy(r + na, b, nb + 1);
+    std::memcpy(std::copy_n(a, na, r), b, nb + 1);  // b with its terminator
     return r;
 }
 
@@ -156,7 +156,8 @@ char* make_temp_name(const char* dir, const char* prefix) {
             // No entropy source: fall back on something that at least differs
             // from run to run; exclusive creation still guards the name.
             for (std::size_t i = got; i < sizeof random; ++i)
-                random[i] = static_cast<unsigned char>((getpid() * 31 + i * 17 + std::rand()) & 0xff);
+                random[i] = static_cast<unsigned char>(
+                    (static_cast<std::size_t>(getpid()) * 31 + i * 17 + static_cast<std::size_t>(std::rand())) & 0xff);
             got = sizeof random;
         }
     }

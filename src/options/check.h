@@ -126,6 +126,25 @@ constexpr code_kind value_kind(char c) {
     return c == 'B' ? code_kind::flag : c == 'L' ? code_kind::list : code_kind::string;
 }
 
+// The element after a "$" at action[i], put as the expansion puts it; false
+// for one the expansion refuses.
+constexpr bool put_expansion(std::string_view action, std::size_t& i, command_shape& cmd) {
+    if (i == action.size()) return false;
+    char d = action[i++];
+    if (d == 's' || d == 'n') {
+        cmd.put(d == 's' ? ' ' : '\n');
+    } else if (d >= '0' && d <= '9') {
+        cmd.put(hole);
+    } else if (d == 'B' || d == 'L' || d == 'S') {
+        if (action.size() - i < 2 || !find(value_kind(d), action[i], action[i + 1])) return false;
+        i += 2;
+        cmd.put(hole);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace action_check
 
 // Whether every command of the action is one the action language knows and
@@ -148,17 +167,7 @@ constexpr bool action_known(std::string_view action) {
             cmd.put(action[i++]);
         } else if (c != '$') {
             cmd.put(c);
-        } else if (i == action.size()) {
-            return false;
-        } else if (char d = action[i++]; d == 's' || d == 'n') {
-            cmd.put(d == 's' ? ' ' : '\n');
-        } else if (d >= '0' && d <= '9') {
-            cmd.put(hole);
-        } else if (d == 'B' || d == 'L' || d == 'S') {
-            if (action.size() - i < 2 || !find(value_kind(d), action[i], action[i + 1])) return false;
-            i += 2;
-            cmd.put(hole);
-        } else {
+        } else if (!put_expansion(action, i, cmd)) {
             return false;
         }
     }

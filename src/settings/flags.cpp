@@ -32,7 +32,7 @@ struct default_words {
 };
 template <>
 struct default_words<0> {
-    constexpr list* first() { return nullptr; }
+    static constexpr list* first() { return nullptr; }
 };
 template <class... Words>
 default_words(Words...) -> default_words<sizeof...(Words)>;
