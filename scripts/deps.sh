@@ -11,7 +11,8 @@ man-db graphviz dpkg-dev file strace clang-format-14 clang-tidy-14
 distcc bear clangd
 libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu
 libc6-dev-riscv64-cross libgcc-12-dev-riscv64-cross binutils-riscv64-linux-gnu
-qemu-user"
+qemu-user
+csmith libcsmith-dev cvise"
 
 missing=""
 for p in $packages; do
