@@ -42,7 +42,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 1
 fi
 find $tidied -type f -name '*.cpp' | sort |
-    xargs -P "$(nproc)" -n 1 "$clang_tidy" -p "$build" --quiet 2>/dev/null >"$build/clang-tidy.log" || status=1
+    xargs -P "$(nproc)" -n 1 "$clang_tidy" -p "$build" --quiet --warnings-as-errors='*' 2>/dev/null >"$build/clang-tidy.log" || status=1
 if grep -q 'warning:\|error:' "$build/clang-tidy.log"; then
     cat "$build/clang-tidy.log"
     status=1
