@@ -6,9 +6,10 @@ import sys
 
 import lit.formats
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                'standin'))
+tests_dir = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [tests_dir, os.path.join(tests_dir, 'standin')]
 import installation  # noqa: E402
+import lit_times  # noqa: E402
 
 config.name = 'wyc'
 config.test_format = lit.formats.ShTest(execute_external=True)
@@ -16,6 +17,7 @@ config.suffixes = ['.test']
 config.excludes = ['Inputs']
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = config.wyc_e2e_binary
+lit_times.discard(config.test_exec_root)
 
 # Nothing of the caller's environment that steers the driver or the stand-in
 # may leak into a test.
