@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "driver/input.h"
 #include "driver/list.h"
@@ -22,7 +23,6 @@
 #include "tools/execute.h"
 #include "tools/stages.h"
 
-int archive_type = NUV_ARCHIVE;
 int archive_full = 1;
 int archive_links = 1;
 int archive_names = 1;
@@ -55,6 +55,7 @@ struct archiver_option {
     int* also;  // a second setting given the same value, or null
 };
 
+// clang-format off
 constexpr archiver_option archiver_options[] = {
     {"-copy",       "-c",  &archive_links,   0, &link_specs},
     {"-full",       "-f",  &archive_full,    1, nullptr},
@@ -65,6 +66,7 @@ constexpr archiver_option archiver_options[] = {
     {"-options",    "-o",  &archive_options, 1, nullptr},
     {"-short",      "-s",  &archive_full,    0, nullptr},
 };
+// clang-format on
 
 void apply_archiver_option(const char* word) {
     for (const archiver_option& opt : archiver_options) {
@@ -178,12 +180,16 @@ constexpr const char* split_messages[] = {
 // Where a split has got to.
 struct split_state {
     const char* archive;
+    int type;  // NUV_ARCHIVE, or the type of the file whose members these are
     file_id archive_id;
     bool archive_known = false;  // archive_id is valid
     filename* members = nullptr;
-    filename* last = nullptr;    // the member appended last
-    filename* copying = nullptr; // the copy member a continuation extends
+    filename* last = nullptr;     // the member appended last
+    filename* copying = nullptr;  // the copy member a continuation extends
     list* options = nullptr;
+    // Members written to a temporary stand-in, with the record of the name
+    // each takes once the archive is closed.
+    std::vector<std::pair<filename*, filename*>> standins;
 };
 
 enum line_status { LINE_OK, LINE_END, LINE_LONG };
@@ -250,7 +256,7 @@ filename* member_record(std::string_view name) {
 }
 
 void add_member(split_state& st, filename* rec) {
-    if (archive_type != NUV_ARCHIVE && st.last) rec->uniq = st.last->uniq;
+    if (st.type != NUV_ARCHIVE && st.last) rec->uniq = st.last->uniq;
     rec->next = nullptr;
     st.members = add_filename(st.members, rec);
     st.last = rec;
@@ -262,9 +268,9 @@ void add_member(split_state& st, filename* rec) {
 filename* receiving_record(split_state& st, filename* rec) {
     bool archive_name = rec->storage != TEMP_FILE && is_the_archive(st, rec->name);
     if (!archive_name) claim(rec);
-    if (rec->storage == TEMP_FILE || (rec->type != archive_type && !archive_name)) return rec;
+    if (rec->storage == TEMP_FILE || (rec->type != st.type && !archive_name)) return rec;
     filename* standin = claim(make_filename(rec, rec->type, TEMP_FILE));
-    standin->aux = rec;
+    st.standins.emplace_back(standin, rec);
     return standin;
 }
 
@@ -276,6 +282,7 @@ void drop_member(split_state& st, filename* rec) {
     filename** p = &st.members;
     while (*p && *p != rec) p = &(*p)->next;
     if (*p) *p = rec->next;
+    std::erase_if(st.standins, [rec](const auto& s) { return s.first == rec; });
     st.last = st.copying = nullptr;
     for (filename* q = st.members; q; q = q->next) st.last = q;
 }
@@ -286,7 +293,6 @@ split_error copy_data(split_state& st, filename* rec, const char* mode, long len
     filename* outputs = junk;
     filename one = *rec;
     one.next = nullptr;
-    one.aux = nullptr;
     junk = &one;
     int rc = read_file(rec->name, mode, length, in);
     junk = outputs;
@@ -336,7 +342,7 @@ split_error option_section(split_state& st, std::FILE* in) {
         if (status == LINE_LONG) return LINE_TOO_LONG;
         std::string_view word = chop_newline(line);
         word = word.substr(0, word.find('\0'));  // as far as a C string reaches
-        if (word.empty()) continue;  // the archiver never records an empty word
+        if (word.empty()) continue;              // the archiver never records an empty word
         const char* option = pool_copy(word);
         if (verbose) comment(1, "... extract option %s\n", option);
         st.options = add_item(st.options, option);
@@ -353,8 +359,10 @@ split_error read_entries(split_state& st, std::FILE* in) {
         if (line == end_line) return option_section(st, in);
         std::string_view body = chop_newline(line);
         split_error err = BAD_DESCRIPTION;
-        if (body.substr(0, 2) == "+ ") err = copy_entry(st, body.substr(2), in);
-        else if (body.substr(0, 2) == "> ") err = link_entry(st, body.substr(2));
+        if (body.substr(0, 2) == "+ ")
+            err = copy_entry(st, body.substr(2), in);
+        else if (body.substr(0, 2) == "> ")
+            err = link_entry(st, body.substr(2));
         if (err != NO_ERROR) return err;
     }
 }
@@ -373,22 +381,18 @@ int read_archive_stream(split_state& st, std::FILE* in) {
 // option asked for files of the archive's type; the archive is closed now.
 // A member named like the archive replaces it only when the archive is not a
 // named input: the user's file is never overwritten.
-int rename_members(filename* members) {
-    bool keep = archive_type >= 0 && archive_type < table_size && keeps_aux[archive_type];
+int rename_members(const split_state& st) {
+    if (st.type < 0 || st.type >= table_size || !keeps_aux[st.type]) return 0;
     int result = 0;
-    for (filename* f = members; f; f = f->next) {
-        filename* final_rec = f->aux;
-        if (!final_rec) continue;
-        f->aux = nullptr;
-        if (!keep) continue;
+    for (auto [standin, final_rec] : st.standins) {
         claim(final_rec);
-        if (verbose) comment(1, "... rename %s to %s\n", f->name, final_rec->name);
-        if (move_file(f->name, final_rec->name) != 0) {
+        if (verbose) comment(1, "... rename %s to %s\n", standin->name, final_rec->name);
+        if (move_file(standin->name, final_rec->name) != 0) {
             result = 1;
             continue;
         }
-        f->name = final_rec->name;
-        f->storage = final_rec->storage;
+        standin->name = final_rec->name;
+        standin->storage = final_rec->storage;
     }
     return result;
 }
@@ -410,7 +414,7 @@ void process_archive_opt() {
     opt_joiner = nullptr;
 }
 
-int build_archive(const char* archive, const char* const* words) {
+int build_archive(const char* archive, int type, const char* const* words) {
     if (dry_run) return 0;
     file_ptr out{std::fopen(archive, "wbe")};  // e: close-on-exec
     if (!out) {
@@ -427,7 +431,7 @@ int build_archive(const char* archive, const char* const* words) {
         } else if (std::strcmp(*w, "+") == 0) {
             put(f, end_line);
             option_mode = true;
-        } else if (archive_links && archive_type != NUV_ARCHIVE) {
+        } else if (archive_links && type != NUV_ARCHIVE) {
             failed = archive_link(f, archive, *w);
         } else {
             failed = archive_copy(f, archive, *w);
@@ -446,9 +450,10 @@ int build_archive(const char* archive, const char* const* words) {
     return 0;
 }
 
-int read_archive(const char* archive, std::FILE* in, filename** members, list** options) {
+int read_archive(const char* archive, int type, std::FILE* in, filename** members, list** options) {
     split_state st{};
     st.archive = archive;
+    st.type = type;
     struct stat s;
     if (fileno(in) >= 0 && fstat(fileno(in), &s) == 0) {
         st.archive_id = {s.st_dev, s.st_ino};
@@ -460,9 +465,10 @@ int read_archive(const char* archive, std::FILE* in, filename** members, list** 
     return result;
 }
 
-int split_archive(const char* archive, filename** members) {
+int split_archive(const char* archive, int type, filename** members) {
     split_state st{};
     st.archive = archive;
+    st.type = type;
     int result = 1;
     struct stat s;
     if (file_ptr in{open_input(archive, &s)}; in) {
@@ -472,7 +478,7 @@ int split_archive(const char* archive, filename** members) {
     } else {
         report_split_error(CANT_OPEN, archive);
     }
-    if (rename_members(st.members) != 0) result = 1;
+    if (rename_members(st) != 0) result = 1;
     *members = st.members;
     apply_recorded_options(st.options);
     return result;

@@ -142,7 +142,7 @@ int move_file(const char* from, const char* to) {
 }
 
 int remove_file(const char* path) {
-    if (dry_run && !made_paths.count(path)) return 0;
+    if (dry_run && !made_paths.contains(path)) return 0;
     return remove_tree(path);
 }
 
@@ -175,8 +175,7 @@ int read_file(const char* to, const char* mode, long count, std::FILE* in) {
     }
     std::array<char, block_size> block;
     while (count > 0) {
-        std::size_t want = count < static_cast<long>(block_size) ? static_cast<std::size_t>(count)
-                                                                  : block_size;
+        std::size_t want = count < static_cast<long>(block_size) ? static_cast<std::size_t>(count) : block_size;
         if (std::fread(block.data(), 1, want, in) != want) {
             error(SERIOUS, "Reading error when creating %s", to);
             return 1;

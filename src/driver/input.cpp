@@ -61,10 +61,9 @@ std::FILE* open_input(const char* path, struct stat* st) {
         return nullptr;
     }
     // A regular file never blocks: a plain stream serves it.
-    std::FILE* f = S_ISREG(st->st_mode)
-                       ? fdopen(fd, "r")
-                       : fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "r",
-                                     {read_waiting, nullptr, seek, close_fd});
+    std::FILE* f = S_ISREG(st->st_mode) ? fdopen(fd, "r")
+                                        : fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "r",
+                                                      {read_waiting, nullptr, seek, close_fd});
     if (!f) {
         int e = errno;
         close(fd);

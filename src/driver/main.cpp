@@ -24,9 +24,7 @@
 #include "tools/startup.h"
 
 char** environment = nullptr;
-char* buffer = nullptr;
 const char* tempdir = nullptr;
-bool made_tempdir = false;
 filename* input_files = nullptr;
 
 volatile std::sig_atomic_t caught_signal = 0;
@@ -37,6 +35,9 @@ sigset_t ignored_at_start;
 namespace {
 
 constexpr int caught_signals[] = {SIGINT, SIGSEGV, SIGTERM, SIGFPE};
+
+// Whether the run's temporary directory exists, for the clean-up to remove.
+bool made_tempdir = false;
 
 // Set once the clean-up has begun: a signal then only marks the run failed.
 volatile std::sig_atomic_t cleaning_up = 0;
@@ -145,13 +146,12 @@ void stop_child() {
     }
 }
 
-}  // namespace
-
+// Start-up: the standard descriptors held, the signals caught, the
+// settings' defaults completed.
 void main_start(const char* name, char** envp) {
     hold_standard_descriptors();
     clock_gettime(CLOCK_REALTIME, &run_start);
     environment = envp;
-    buffer = static_cast<char*>(xalloc(buffer_size));
     const char* base = name;
     for (const char* p = name; *p; ++p)
         if (*p == '/') base = p + 1;
@@ -161,6 +161,7 @@ void main_start(const char* name, char** envp) {
     initialise_options();
 }
 
+// Makes the run's temporary directory, through the make-directory command.
 // No signal may be taken between the directory's making and its recording.
 // The built-in command runs with the signals held; an external one waits
 // for its child with them open, so the directory counts as made while it
@@ -178,6 +179,8 @@ void main_middle() {
     if (!made_tempdir) error(FATAL, "Can't create temporary directory");
     poll_signals();
 }
+
+}  // namespace
 
 void main_end() {
     cleaning_up = 1;
@@ -282,7 +285,6 @@ int wyc_main(int argc, char** argv, char** envp) {
     // for is missing, and the run fails.
     bool output_missing = final_name && !used_final_name;
     for (filename* p = left; p; p = p->next)
-        if (p->storage == INPUT_FILE)
-            error(output_missing ? SERIOUS : WARNING, "Input file %s not processed", p->name);
+        if (p->storage == INPUT_FILE) error(output_missing ? SERIOUS : WARNING, "Input file %s not processed", p->name);
     main_end();
 }

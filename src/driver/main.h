@@ -5,15 +5,15 @@
 struct filename;
 
 extern char** environment;
-extern char* buffer;  // shared 5000-byte scratch buffer
-constexpr int buffer_size = 5000;
 extern const char* tempdir;
-extern bool made_tempdir;
 extern filename* input_files;
 
-void main_start(const char* name, char** envp);
-void main_middle();
+// Every way out of the run goes through main_end: the clean-up, then exit
+// with exit_status.
 [[noreturn]] void main_end();
+// Ends the run for a signal taken at a safe point, or one that killed a
+// tool: reports it (SIGINT quietly), removes a core dump a tool of this run
+// left, and leaves through main_end with status 1.
 [[noreturn]] void handler(int sig);
 void print_version();
 constexpr const char* version_number = "4.0";
@@ -22,8 +22,8 @@ constexpr const char* revision_number = "1.9";
 // The four caught signals are open for the whole run; the catcher only
 // records them, and the main flow takes them at safe points.
 extern volatile std::sig_atomic_t caught_signal;
-extern sigset_t wait_mask;     // the run's mask: caught signals and SIGCHLD open
-extern sigset_t spawn_mask;    // the mask a child starts with
+extern sigset_t wait_mask;         // the run's mask: caught signals and SIGCHLD open
+extern sigset_t spawn_mask;        // the mask a child starts with
 extern sigset_t ignored_at_start;  // SIGPIPE, SIGXFSZ: ignored for the tools too
 // A safe point: a signal that arrived meanwhile is taken now (the run ends).
 // Costs a load and a compare: cheap enough for every option word.

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* argument() { return lookup_proc_arg ? lookup_proc_arg : ""; }
-
 void print_line(const std::string& text) { comment(1, "%s\n", text.c_str()); }
 
 // The directory part of a tool list's program, with its slash.
@@ -34,27 +32,27 @@ struct named_program {
 };
 
 constexpr named_program programs[] = {
-    {"ld", &exec_link}, {"as", &exec_assemble}, {"cc", &exec_cc},
+    {"ld", &exec_link},
+    {"as", &exec_assemble},
+    {"cc", &exec_cc},
 };
 
 }  // namespace
 
-void query_version() {
+void query_version(const char* argument) {
     std::string text = std::string(progname ? progname : "wyc") + " " + version_number +
-                       " (NUV C compilation system, revision " + revision_number + ", " +
-                       machine_name + ")\n";
+                       " (NUV C compilation system, revision " + revision_number + ", " + machine_name + ")\n";
     if (compat_version && *compat_version) (text += "clang version ") += compat_version, text += '\n';
     if (compat_machine && *compat_machine) (text += "Target: ") += compat_machine, text += '\n';
-    comment(std::string_view(argument()) == "2" ? 0 : 1, "%s", text.c_str());
+    comment(std::string_view(argument) == "2" ? 0 : 1, "%s", text.c_str());
 }
 
-void query_string() {
-    const char** s = lookup_string(argument());
+void query_string(const char* code) {
+    const char** s = lookup_string(code);
     if (s && *s && **s) print_line(*s);
 }
 
-void query_file_name() {
-    std::string name = argument();
+void query_file_name(const char* name) {
     for (list* p = std_link_libdirs; p; p = p->next) {
         std::string_view dir = p->item;
         if (dir.substr(0, 2) != "-L" || dir.size() == 2) continue;
@@ -67,14 +65,13 @@ void query_file_name() {
     print_line(name);
 }
 
-void query_prog_name() {
-    std::string_view name = argument();
+void query_prog_name(const char* name) {
     for (const named_program& p : programs)
         if (p.name == name && *p.tool && (*p.tool)->item) {
             print_line((*p.tool)->item);
             return;
         }
-    print_line(std::string(name));
+    print_line(name);
 }
 
 void query_search_dirs() {

@@ -1,6 +1,7 @@
 // Diagnostics, allocation that cannot fail, and the string pool.
 #include "driver/utility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -14,17 +15,14 @@
 #include "driver/main.h"
 #include "settings/flags.h"
 
-const char* progname = nullptr;
 int exit_status = 0;
 
 namespace {
 
-constexpr const char* severity_word[] = {"Fatal",   "Internal", "Error",
-                                         "Option interpreter", "Warning", "Information"};
+constexpr const char* severity_word[] = {"Fatal", "Internal", "Error", "Option interpreter", "Warning", "Information"};
 
 // The text of a format and its arguments appended to out.
-__attribute__((format(printf, 2, 0))) void append_format(std::string& out, const char* fmt,
-                                                           std::va_list args) {
+__attribute__((format(printf, 2, 0))) void append_format(std::string& out, const char* fmt, std::va_list args) {
     std::va_list again;
     va_copy(again, args);
     int n = std::vsnprintf(nullptr, 0, fmt, again);
@@ -139,14 +137,12 @@ char* string_copy(const char* s) {
 char* string_concat(const char* a, const char* b) {
     std::size_t na = std::strlen(a), nb = std::strlen(b);
     char* r = string_alloc(na + nb + 1);
-    std::memcpy(r, a, na);
-    std::memcpy(r + na, b, nb + 1);
+    std::memcpy(std::copy_n(a, na, r), b, nb + 1);  // b with its terminator
     return r;
 }
 
 char* make_temp_name(const char* dir, const char* prefix) {
-    static constexpr char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr int letters = 12;
     unsigned char random[letters];
     std::size_t got = 0;
@@ -160,7 +156,8 @@ char* make_temp_name(const char* dir, const char* prefix) {
             // No entropy source: fall back on something that at least differs
             // from run to run; exclusive creation still guards the name.
             for (std::size_t i = got; i < sizeof random; ++i)
-                random[i] = static_cast<unsigned char>((getpid() * 31 + i * 17 + std::rand()) & 0xff);
+                random[i] = static_cast<unsigned char>(
+                    (static_cast<std::size_t>(getpid()) * 31 + i * 17 + static_cast<std::size_t>(std::rand())) & 0xff);
             got = sizeof random;
         }
     }

@@ -4,7 +4,6 @@
 
 enum severity { FATAL, INTERNAL, SERIOUS, OPTION, WARNING, INFO };
 
-extern const char* progname;
 extern int exit_status;
 
 // One message line on standard error; FATAL does not return.

@@ -4,6 +4,8 @@
 // temporary names rely on that), and builds a new list in the same order.
 #include "files/compile.h"
 
+#include <vector>
+
 #include "builtin/archive.h"
 #include "driver/utility.h"
 #include "files/filename.h"
@@ -14,6 +16,18 @@
 #include "tools/startup.h"
 
 namespace {
+
+// The passes, each over a whole list: they call one another.
+filename* apply_split_arch(filename* input);
+filename* apply_preproc(filename* input);
+filename* apply_compile(filename* input, int capsules_only);
+filename* apply_cc(filename* input);
+filename* apply_nuv_link(filename* capsule);
+filename* apply_build(filename* input);
+filename* apply_build_arch(filename* input);
+filename* apply_pretty(filename* input);
+filename* apply_unjoin(filename* input, int type);
+filename* apply_link(filename* input);
 
 // A list under construction; appending takes a whole chain.
 struct file_list {
@@ -55,8 +69,7 @@ filename* compile_spec(filename* f) {
         return as_object(f);
     }
     // A named spec file on its own becomes an object archive when objects are asked for.
-    if (f->storage == INPUT_FILE && keeps_aux[BINARY_OBJ] && !stops[AS_SOURCE])
-        return do_build_file(f, BINARY_OBJ);
+    if (f->storage == INPUT_FILE && keeps_aux[BINARY_OBJ] && !stops[AS_SOURCE]) return do_build_file(f, BINARY_OBJ);
     return f;
 }
 
@@ -68,18 +81,12 @@ filename* go_on(filename* f, filename* made, int capsules_only) {
 
 filename* compile_one(filename* f, int capsules_only) {
     switch (f->type) {
-    case C_SOURCE:
-        return go_on(f, keeps_aux[PREPROC_C] ? do_preproc(f) : do_produce(f), capsules_only);
-    case PREPROC_C:
-        return go_on(f, do_produce(f), capsules_only);
-    case INDEP_CAPSULE:
-        return capsules_only ? f : go_on(f, apply_nuv_link(f), 0);
-    case DEP_CAPSULE:
-        return capsules_only ? f : go_on(f, do_translate(f), 0);
-    case AS_SOURCE:
-        return capsules_only ? f : go_on(f, do_assemble(f), 0);
-    case AS_CPP_SOURCE:
-        return capsules_only ? f : go_on(f, do_preproc(f), 0);
+    case C_SOURCE: return go_on(f, keeps_aux[PREPROC_C] ? do_preproc(f) : do_produce(f), capsules_only);
+    case PREPROC_C: return go_on(f, do_produce(f), capsules_only);
+    case INDEP_CAPSULE: return capsules_only ? f : go_on(f, apply_nuv_link(f), 0);
+    case DEP_CAPSULE: return capsules_only ? f : go_on(f, do_translate(f), 0);
+    case AS_SOURCE: return capsules_only ? f : go_on(f, do_assemble(f), 0);
+    case AS_CPP_SOURCE: return capsules_only ? f : go_on(f, do_preproc(f), 0);
     case NOTATION_TEXT:
         if (!allow_notation) {
             error(WARNING, "%s is a NUV notation source file", f->name);
@@ -92,20 +99,16 @@ filename* compile_one(filename* f, int capsules_only) {
             return as_object(f);
         }
         return go_on(f, do_pl_nuv(f), capsules_only);
-    case C_SPEC:
-        return compile_spec(f);
-    case ERROR_FILE:
-        error(WARNING, "%s is a nuvc error file", f->name);
-        return f;
-    default:
-        return f;
+    case C_SPEC: return compile_spec(f);
+    case ERROR_FILE: error(WARNING, "%s is a nuvc error file", f->name); return f;
+    default: return f;
     }
 }
 
 // Keeps a made file together with the C spec file of the same source, and
 // wraps the two into an object archive where the keep settings ask for it.
 filename* group(filename* f, filename*& rest) {
-    if (!is_made(f) || f->aux) return f;
+    if (!is_made(f) || f->members) return f;
     filename* spec = f->next;
     if (!is_spec_of(spec, f)) {
         if (f->next || !is_spec_of(rest, f)) return f;
@@ -154,26 +157,20 @@ filename* gather(filename* list, filename* (*stage)(filename*)) {
 }
 
 // After a failed link the objects made so far are saved in the work
-// directory, walking the list in its given order (saved in aux).
-filename* save_objects(filename* given, bool already_kept) {
+// directory, in the order the link was given them.
+filename* save_objects(const std::vector<filename*>& given, bool already_kept) {
     file_list result;
-    for (filename* f = given; f;) {
-        filename* next = f->aux;
-        f->aux = nullptr;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        filename* f = given[i];
         f->next = nullptr;
-        if (f->type == C_SPEC || (f->type == BINARY_OBJ && (!is_made(f) || already_kept))) {
-            f = next;
-            continue;
-        }
+        if (f->type == C_SPEC || (f->type == BINARY_OBJ && (!is_made(f) || already_kept))) continue;
         if (f->type != BINARY_OBJ) {
             result.append(f);
         } else if (allow_specs) {
             filename* object = link_specs ? do_keep(f) : f;
             object->next = nullptr;
-            if (is_spec_of(next, f)) {
-                filename* spec = next;
-                next = spec->aux;
-                spec->aux = nullptr;
+            if (i + 1 < given.size() && is_spec_of(given[i + 1], f)) {
+                filename* spec = given[++i];
                 spec->next = nullptr;
                 object->next = link_specs ? do_keep(spec) : spec;
             }
@@ -181,7 +178,6 @@ filename* save_objects(filename* given, bool already_kept) {
         } else {
             result.append(do_keep(f));
         }
-        f = next;
     }
     return result.head;
 }
@@ -216,23 +212,9 @@ void check_output_names() {
         error(FATAL, "Output file %s would overwrite an input file", final_name);
 }
 
-filename* apply_all(filename* input) {
-    if (allow_specs) binary_obj_type = RAW_BINARY_OBJ;
-    if (make_preproc) return apply_preproc(input);
-    input = apply_split_arch(input);
-    if (make_archive || make_pretty) {
-        input = apply_compile(input, 1);
-        if (make_complex) input = apply_build(input);
-        return make_archive ? apply_build_arch(input) : apply_pretty(input);
-    }
-    if (make_complex) input = apply_build(apply_compile(input, 1));
-    input = apply_compile(input, checker);
-    if (allow_specs && !stops[BINARY_OBJ]) input = apply_unjoin(input, BINARY_OBJ);
-    return apply_link(input);
-}
+namespace {
 
 filename* apply_split_arch(filename* input) {
-    archive_type = NUV_ARCHIVE;
     file_list result;
     while (input) {
         filename* f = take_first(input);
@@ -241,8 +223,7 @@ filename* apply_split_arch(filename* input) {
         else if (use_system_cc) {
             error(WARNING, "%s is a NUV archive", f->name);
             result.append(as_object(f));
-        }
-        else
+        } else
             result.append(do_split_arch(f));
     }
     return result.head;
@@ -270,8 +251,6 @@ filename* apply_compile(filename* input, int capsules_only) {
     return result.head;
 }
 
-namespace {
-
 // Compiles one C source, as preprocessed C, with the system compiler; with
 // -cc the producer also runs, for its checks and its C spec file.
 filename* cc_compile(filename* f, filename*& set_aside) {
@@ -294,31 +273,23 @@ filename* cc_one(filename* f, filename*& set_aside) {
             if (make_preproc || !f) return f;
         }
         return cc_compile(f, set_aside);
-    case PREPROC_C:
-        return cc_compile(f, set_aside);
-    case AS_SOURCE:
-        return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
+    case PREPROC_C: return cc_compile(f, set_aside);
+    case AS_SOURCE: return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
     case AS_CPP_SOURCE:
         if (make_preproc) return do_cc(f, PREPROC_C);
         return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
-    case BINARY_OBJ:
-        return f;
-    case C_SPEC:
-        return compile_spec(f);
-    default:
-        error(WARNING, "NUV file %s not recognised in cc mode", f->name);
-        return as_object(f);
+    case BINARY_OBJ: return f;
+    case C_SPEC: return compile_spec(f);
+    default: error(WARNING, "NUV file %s not recognised in cc mode", f->name); return as_object(f);
     }
 }
-
-}  // namespace
 
 filename* apply_cc(filename* input) {
     file_list result;
     while (input) {
         filename* set_aside = nullptr;
         filename* f = cc_one(take_first(input), set_aside);
-        if (f && f->type == BINARY_OBJ && is_made(f) && !f->aux && keeps[BINARY_OBJ] &&
+        if (f && f->type == BINARY_OBJ && is_made(f) && !f->members && keeps[BINARY_OBJ] &&
             binary_obj_type != BINARY_OBJ) {
             if (set_aside && set_aside->uniq == f->uniq) {
                 f->next = set_aside;
@@ -364,12 +335,11 @@ filename* apply_pretty(filename* input) {
 }
 
 filename* apply_unjoin(filename* input, int type) {
-    archive_type = type;
     file_list result;
     while (input) {
         filename* f = take_first(input);
-        if (f->type == type && is_made(f) && f->aux)
-            result.append(f->aux);
+        if (f->type == type && is_made(f) && f->members)
+            result.append(f->members);
         else if (f->type == type && f->storage == INPUT_FILE && is_archive(f->name))
             result.append(do_split_arch(f));
         else
@@ -379,15 +349,14 @@ filename* apply_unjoin(filename* input, int type) {
 }
 
 filename* apply_link(filename* input) {
-    filename* given = input;
-    for (filename* p = input; p; p = p->next) p->aux = p->next;
+    std::vector<filename*> given;
+    for (filename* p = input; p; p = p->next) given.push_back(p);
     sorted s = sort_by_type(input, BINARY_OBJ);
 
     last_return = 0;
     filename* spec = do_link_specs(s.specs.head, PROGRAM_SPEC);
     filename* program = do_link(s.main.head);
-    if (spec && program && spec != s.specs.head && program != s.main.head)
-        spec->uniq = program->uniq;
+    if (spec && program && spec != s.specs.head && program != s.main.head) spec->uniq = program->uniq;
     file_list result;
     result.append(program);
     result.append(spec);
@@ -397,4 +366,21 @@ filename* apply_link(filename* input) {
     bool already_kept = keeps[BINARY_OBJ] != 0;
     keeps[BINARY_OBJ] = 1;
     return save_objects(given, already_kept);
+}
+
+}  // namespace
+
+filename* apply_all(filename* input) {
+    if (allow_specs) binary_obj_type = RAW_BINARY_OBJ;
+    if (make_preproc) return apply_preproc(input);
+    input = apply_split_arch(input);
+    if (make_archive || make_pretty) {
+        input = apply_compile(input, 1);
+        if (make_complex) input = apply_build(input);
+        return make_archive ? apply_build_arch(input) : apply_pretty(input);
+    }
+    if (make_complex) input = apply_build(apply_compile(input, 1));
+    input = apply_compile(input, checker);
+    if (allow_specs && !stops[BINARY_OBJ]) input = apply_unjoin(input, BINARY_OBJ);
+    return apply_link(input);
 }

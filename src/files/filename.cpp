@@ -19,7 +19,6 @@
 int binary_obj_type = BINARY_OBJ;
 int uniq_no = 0;
 int no_input_files = 0;
-int option_next = 0;
 bool used_final_name = false;
 
 namespace {
@@ -88,18 +87,11 @@ bool accumulates(int type) {
 const char* storage_directory(int& storage) {
     switch (storage) {
     case INPUT_FILE:
-    case INPUT_OPTION:
-        return nullptr;
-    case PRESERVED_FILE:
-        storage = OUTPUT_FILE;
-        return workdir;
-    case OUTPUT_FILE:
-        return workdir;
-    case TEMP_FILE:
-        return tempdir;
-    default:
-        error(INTERNAL, "Illegal storage type");
-        return nullptr;
+    case INPUT_OPTION: return nullptr;
+    case PRESERVED_FILE: storage = OUTPUT_FILE; return workdir;
+    case OUTPUT_FILE: return workdir;
+    case TEMP_FILE: return tempdir;
+    default: error(INTERNAL, "Illegal storage type"); return nullptr;
     }
 }
 
@@ -324,7 +316,7 @@ filename* make_filename(filename* from, int type, int storage) {
     return p;
 }
 
-bool is_asked_output(const filename* f) { return asked_outputs.count(f) != 0; }
+bool is_asked_output(const filename* f) { return asked_outputs.contains(f); }
 
 void take_name(const char* path, int uniq) { taken_names.emplace(name_key(path), uniq); }
 
@@ -355,9 +347,9 @@ void add_path(path_set& set, const char* path) {
 }
 
 bool holds_path(const path_set& set, const char* path) {
-    if (set.spellings.count(path)) return true;
+    if (set.spellings.contains(path)) return true;
     file_id id;
-    return !set.ids.empty() && identify(path, id) && set.ids.count(id);
+    return !set.ids.empty() && identify(path, id) && set.ids.contains(id);
 }
 
 filename* same_file_in(filename* files, const char* path) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <sys/types.h>
+#include <unordered_set>
 
 enum file_type {
     C_SOURCE = 0,
@@ -43,14 +43,19 @@ struct filename {
     int type;
     int storage;
     bool final;
-    filename* aux;
+    // The other files that the command making this one writes beside it
+    // (the installer's kept assembly file, or the G file and then the T
+    // file), chained through their own `beside`: its outputs as much as this.
+    filename* beside;
+    // The files an archive made by this run holds, the object and its C spec
+    // file of an object archive: the link takes them in its place.
+    filename* members;
     filename* next;
 };
 
 extern int binary_obj_type;
 extern int uniq_no;
 extern int no_input_files;
-extern int option_next;  // boolean setting ON
 extern bool used_final_name;
 
 const char* find_basename(const char* path);

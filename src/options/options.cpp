@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "driver/list.h"
 #include "driver/main.h"
@@ -15,11 +16,6 @@
 #include "settings/environ.h"
 #include "settings/flags.h"
 #include "tools/startup.h"
-
-const char* lookup_proc_arg = nullptr;
-int debug_options = 0, xx_bool = 0;
-list* xx_list = nullptr;
-const char* xx_string = nullptr;
 
 namespace {
 
@@ -203,20 +199,11 @@ bool match_table(const char* text, const optmap* table, bool* incomplete) {
         case MATCH_FOUND:
             for (int i = 0; i < result.count; ++i) interpret_cmd(result.commands[i]);
             return true;
-        case MATCH_INCOMPLETE:
-            *incomplete = true;
-            return true;
-        case MATCH_BAD_PATTERN:
-            error(OPTION, "Illegal input %s", row->pattern);
-            break;
-        case MATCH_BAD_ACTION:
-            error(OPTION, "Illegal option %s", row->action);
-            break;
-        case MATCH_OVERFLOW:
-            error(OPTION, "Too many components, %s", text);
-            break;
-        default:
-            break;
+        case MATCH_INCOMPLETE: *incomplete = true; return true;
+        case MATCH_BAD_PATTERN: error(OPTION, "Illegal input %s", row->pattern); break;
+        case MATCH_BAD_ACTION: error(OPTION, "Illegal option %s", row->action); break;
+        case MATCH_OVERFLOW: error(OPTION, "Too many components, %s", text); break;
+        default: break;
         }
     }
     return false;
@@ -272,96 +259,81 @@ namespace {
 
 template <class T>
 struct code_entry {
-    char code[3];
+    std::string_view code;
     T* setting;
 };
 
+// The registry's settings of one kind by their codes; a setting without a
+// code is never found, since a code looked up is never empty.
 template <class T, std::size_t N>
 T* find_code(const code_entry<T> (&table)[N], const char* code) {
     if (!code[0]) return nullptr;
     for (const code_entry<T>& e : table)
-        if (e.code[0] == code[0] && e.code[1] == code[1]) return e.setting;
+        if (e.code.size() == 2 && e.code[0] == code[0] && e.code[1] == code[1]) return e.setting;
     return nullptr;
 }
 
-constexpr code_entry<int> bool_codes[] = {
-    {"AA", &use_alpha_assembler}, {"AR", &make_archive},   {"AS", &use_assembler},
-    {"CC", &use_system_cc},       {"CH", &checker},        {"CS", &allow_specs},
-    {"DB", &debug_options},       {"DG", &flag_diag},      {"DR", &dry_run},
-    {"HL", &use_hp_linker},       {"KE", &flag_keep_err},  {"LS", &link_specs},
-    {"MA", &use_mips_assembler},  {"MC", &make_complex},   {"MN", &make_up_names},
-    {"MP", &flag_merge_all},      {"NA", &flag_not_ansi},  {"NE", &flag_nepc},
-    {"ON", &option_next},         {"PF", &flag_prof},      {"PI", &flag_incl},
-    {"PL", &allow_pl_nuv},        {"PP", &make_pretty},    {"PR", &make_preproc},
-    {"PV", &flag_nuvc_vers},      {"SA", &show_api},       {"SC", &use_sparc_cc},
-    {"SE", &show_errors},         {"ST", &flag_startup},   {"TC", &taciturn},
-    {"TI", &time_commands},       {"TN", &allow_notation}, {"TU", &tidy_up},
-    {"VB", &verbose},             {"WA", &warnings},       {"WS", &flag_wsl},
-    {"XX", &xx_bool},
-    // The compatible options' settings.
-    {"CO", &flag_compat},         {"LT", &flag_lto},       {"NF", &flag_no_files},
-    {"OB", &flag_object},
+constexpr code_entry<int> flag_codes[] = {
+#define FLAG(setting, code, dump, env, value) {code, &setting},
+#include "settings/registry.def"
 };
 
-// The E group names tool commands, the O group (and Q, its twin) their options.
-constexpr code_entry<list*> exec_codes[] = {
-    {"Ea", &exec_assemble}, {"EA", &exec_assemble_mips}, {"Ec", &exec_produce},
-    {"Ep", &exec_preproc},  {"EC", &exec_cc},            {"Ed", &exec_pretty},
-    {"Ee", &exec_zel},      {"El", &exec_link},          {"EL", &exec_nuv_link},
-    {"EP", &exec_pl_nuv},   {"ES", &exec_spec_link},     {"Et", &exec_translate},
-    {"ET", &exec_notation},
-};
-
-constexpr code_entry<list*> opt_codes[] = {
-    {"Oa", &opt_assemble}, {"OA", &opt_assemble_mips}, {"Oc", &opt_produce},
-    {"Op", &opt_preproc},  {"OC", &opt_cc},            {"Od", &opt_pretty},
-    {"Oe", &opt_zel},      {"OI", &opt_archive},       {"OJ", &opt_joiner},
-    {"Ol", &opt_link},     {"OL", &opt_nuv_link},      {"OP", &opt_pl_nuv},
-    {"OS", &opt_spec_link}, {"Ot", &opt_translate},    {"OT", &opt_notation},
-};
-
+// Those whose first letter is E name a tool's command, O its options.
 constexpr code_entry<list*> list_codes[] = {
-    {"BB", &exec_build_arch},      {"BC", &exec_cat},             {"BD", &exec_mkdir},
-    {"BM", &exec_move},            {"BR", &exec_remove},          {"BS", &exec_split_arch},
-    {"BT", &exec_touch},           {"S0", &std_link_crt0},        {"S1", &std_link_crt1},
-    {"S2", &std_link_crtn},        {"SI", &std_prod_incldirs},    {"SJ", &std_nuv_link_libdirs},
-    {"SL", &std_link_libdirs},     {"SP", &std_prod_portfile},    {"SS", &std_prod_startdirs},
-    {"Sc", &std_link_c_libs},      {"Sj", &std_nuv_link_libs},    {"Sl", &std_link_libs},
-    {"Ss", &std_prod_startup},     {"UI", &usr_prod_incldirs},    {"UJ", &usr_nuv_link_libdirs},
-    {"UL", &usr_link_libdirs},     {"Ue", &usr_prod_eoptions},    {"Uf", &usr_prod_foptions},
-    {"Uj", &usr_nuv_link_libs},    {"Ul", &usr_link_libs},        {"Us", &usr_prod_startup},
-    {"XO", &opt_unknown},          {"XX", &xx_list},
-    {"LM", &usr_link_mode},        {"LR", &usr_link_runtimes},    {"SZ", &usr_sanitizers},
-    {"SF", &std_sanitizer_rt},
+#define LIST(setting, code, dump, env, ...) {code, &setting},
+#include "settings/registry.def"
 };
 
 constexpr code_entry<const char*> string_codes[] = {
-    {"AI", &api_info},    {"ED", &environ_dir},   {"FN", &final_name}, {"MN", &machine_name},
-    {"Nh", &name_h_file}, {"Nj", &name_j_file},   {"Nk", &name_k_file}, {"Np", &name_p_file},
-    {"PN", &progname},    {"TD", &temporary_dir}, {"VF", &version_flag}, {"WD", &workdir},
-    {"XX", &xx_string},
-    {"CA", &compat_multiarch}, {"CM", &compat_machine}, {"CV", &compat_version},
-    {"FL", &link_linker},      {"IS", &stdin_letter},   {"IT", &input_letter},
-    {"LK", &link_kind},
-    {"SR", &sysroot},
+#define STRING(setting, code, dump, env, value) {code, &setting},
+#include "settings/registry.def"
 };
 
+// The procedures that live here.
+
+// -special: allows (or with "no_" forbids) an input kind by its name.
+void special_option() {
+    const char* s = xx_string ? xx_string : "";
+    int value = 1;
+    if (std::strncmp(s, "no_", 3) == 0) {
+        value = 0;
+        s += 3;
+    }
+    if (std::strcmp(s, "nnc") == 0)
+        allow_notation = value;
+    else if (std::strcmp(s, "pl_nuv") == 0)
+        allow_pl_nuv = value;
+    else if (std::strcmp(s, "c_spec") == 0)
+        allow_specs = value;
+    else
+        error(WARNING, "Unknown special option, %s", s);
+}
+
+void add_pragma_aux(const char* option) { add_pragma(option); }
+
 struct proc_entry {
-    char code[3];
+    std::string_view code;
     procedure proc;
 };
 
+// A procedure takes the text after "C<code>:", or has no use for it.
+#define CALL_NO_ARGUMENT(function) [](const char*) { function(); }
+#define CALL_TEXT(function) [](const char* text) { function(text); }
+#define CALL_STRING_CODE(function) CALL_TEXT(function)
+
 constexpr proc_entry proc_codes[] = {
-    {"AP", add_pragma_aux}, {"DS", dump_status},   {"FE", find_envpath}, {"PV", print_version},
-    {"SE", show_envpath},   {"SM", set_machine},   {"SP", special_option},
-    {"QD", query_search_dirs}, {"QF", query_file_name}, {"QP", query_prog_name},
-    {"QS", query_string},      {"QV", query_version},
+#define PROCEDURE(code, function, argument) {code, CALL_##argument(function)},
+#include "settings/registry.def"
 };
+
+#undef CALL_NO_ARGUMENT
+#undef CALL_TEXT
+#undef CALL_STRING_CODE
 
 }  // namespace
 
 int* lookup_bool(const char* code) {
-    if (int* b = find_code(bool_codes, code)) return b;
+    if (int* b = find_code(flag_codes, code)) return b;
     error(OPTION, "Unknown boolean identifier, %s", code_text(code).c_str());
     return nullptr;
 }
@@ -369,9 +341,9 @@ int* lookup_bool(const char* code) {
 list** lookup_list(const char* code) {
     char group = code[0];
     if (group == 'E' || group == 'O' || group == 'Q') {
-        const char as_option[] = {'O', code[1], '\0'};
-        list** l = group == 'E' ? find_code(exec_codes, code) : find_code(opt_codes, as_option);
-        if (l) return l;
+        // Q is O's twin: -W appends to the options that O names.
+        const char as_option[] = {group == 'Q' ? 'O' : group, code[1], '\0'};
+        if (list** l = find_code(list_codes, as_option)) return l;
         error(OPTION, "Unknown compilation stage, %s", letter_text(code[1]).c_str());
         return nullptr;
     }
@@ -398,34 +370,12 @@ procedure lookup_proc(const char* code) {
 }
 
 // ---------------------------------------------------------------------------
-// The procedures that live here
-
-void special_option() {
-    const char* s = xx_string ? xx_string : "";
-    int value = 1;
-    if (std::strncmp(s, "no_", 3) == 0) {
-        value = 0;
-        s += 3;
-    }
-    if (std::strcmp(s, "nnc") == 0)
-        allow_notation = value;
-    else if (std::strcmp(s, "pl_nuv") == 0)
-        allow_pl_nuv = value;
-    else if (std::strcmp(s, "c_spec") == 0)
-        allow_specs = value;
-    else
-        error(WARNING, "Unknown special option, %s", s);
-}
-
-// A call without ":" has no argument; the producer then gets an empty one.
-void add_pragma_aux() { add_pragma(lookup_proc_arg ? lookup_proc_arg : ""); }
-
-// ---------------------------------------------------------------------------
 // The action language
 
 namespace {
 
-int k = KEEP_TYPE;  // the keep mode the next "K" applies
+// What the next "K" does to the type it names: keep it, or after "K-" not.
+int next_keep_mode = KEEP_TYPE;
 
 // One line of the "Q" listing per row that begins with "-" and has an action.
 void list_rows(const optmap* table, std::string& out) {
@@ -515,17 +465,16 @@ void show_code(const char* cmd) {
     case 'S':
         if (const char** s = lookup_string(code)) comment(1, "%s = %s\n", name.c_str(), *s ? *s : "(null)");
         return;
-    default:
-        error(OPTION, "Syntax error, %s", cmd);
+    default: error(OPTION, "Syntax error, %s", cmd);
     }
 }
 
 void call_proc(const char* code) {
     procedure proc = lookup_proc(code);
     if (!proc) return;
+    // Without ":" the argument is empty.
     const char* rest = code + code_length(code);
-    lookup_proc_arg = *rest == ':' ? rest + 1 : nullptr;
-    proc();
+    proc(*rest == ':' ? rest + 1 : "");
 }
 
 void add_input(const char* cmd) {
@@ -537,11 +486,11 @@ void add_input(const char* cmd) {
 
 void keep_type(char letter) {
     if (letter == '-') {
-        k = DONT_KEEP_TYPE;
+        next_keep_mode = DONT_KEEP_TYPE;
         return;
     }
-    set_stage(find_type(letter, 0), k);
-    k = KEEP_TYPE;
+    set_stage(find_type(letter, 0), next_keep_mode);
+    next_keep_mode = KEEP_TYPE;
 }
 
 // The commands that name a list: append, put in front, replace.

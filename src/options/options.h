@@ -18,14 +18,7 @@ extern const optmap producer_optmap[];
 extern const optmap compat_optmap[];
 extern const optmap compat_producer_optmap[];
 
-enum match_status {
-    MATCH_FOUND,
-    MATCH_INCOMPLETE,
-    MATCH_NONE,
-    MATCH_BAD_PATTERN,
-    MATCH_BAD_ACTION,
-    MATCH_OVERFLOW
-};
+enum match_status { MATCH_FOUND, MATCH_INCOMPLETE, MATCH_NONE, MATCH_BAD_PATTERN, MATCH_BAD_ACTION, MATCH_OVERFLOW };
 
 constexpr int max_components = 98;  // besides component 0
 constexpr int max_commands = 99;
@@ -43,13 +36,6 @@ void interpret_cmd(const char* cmd);
 int* lookup_bool(const char* code);
 list** lookup_list(const char* code);
 const char** lookup_string(const char* code);
-using procedure = void (*)();
+// A procedure of the registry, given the text after "C<code>:" (or "").
+using procedure = void (*)(const char* argument);
 procedure lookup_proc(const char* code);
-
-extern const char* lookup_proc_arg;
-extern int debug_options, xx_bool;
-extern list* xx_list;
-extern const char* xx_string;
-
-void special_option();
-void add_pragma_aux();

@@ -2,8 +2,11 @@
 // in order, first accepting row wins; each table ends with a catch-all.
 #include "options/options.h"
 
+#include "options/check.h"
+
 // Command-line words, WYCOPTS words, "=" commands and archive options.
-const optmap main_optmap[] = {
+// clang-format off
+constexpr optmap main_optmap[] = {
     {"^-$",                  "I?$0",                        "specifies an input file"},
     {"-o+$",                 "SFN$1",                       "specifies output file name"},
     {"-D+$=$",               "D#define$s$1$s$2$n|AOC$0",    "defines a macro"},
@@ -98,87 +101,58 @@ const optmap main_optmap[] = {
     {"$",                    "XUnknown option,$s$0|AXO$0",  "unknown option"},
     {nullptr,                nullptr,                       nullptr},
 };
+// clang-format on
 
-// Environment-file lines, as "<lead><KEY> <value>".
-const optmap environ_optmap[] = {
+// The rows of a setting's environment key, by the form its registry row
+// gives (settings/registry.def): ENV_LIST("NUVC") is the list form of the
+// key NUVC, whose rows take the setting's code.
+#define ENV_NONE() ENV_NO_ROWS,
+#define ENV_LIST(key) ENV_LIST_ROWS, key
+#define ENV_OPTIONS(key) ENV_OPTIONS_ROWS, key
+#define ENV_STRING(key) ENV_STRING_ROWS, key
+#define ENV_STRING_THEN(key, then) ENV_STRING_THEN_ROWS, key, then
+#define ENV_JOINED(key) ENV_JOINED_ROWS, key
+#define ENV_FLAG(key) ENV_FLAG_ROWS, key
+
+#define ENV_NO_ROWS(code, ...)
+#define ENV_LIST_ROWS(code, key) {"?" key " $", "$1" code "$2", nullptr},
+#define ENV_OPTIONS_ROWS(code, key) {"\\+" key " $", "A" code "$1", nullptr},
+#define ENV_STRING_ROWS(code, key) {"\\+" key " $", "S" code "$1", nullptr}, {"\\?" key " $", "?:" code "$1", nullptr},
+#define ENV_STRING_THEN_ROWS(code, key, then) \
+    {"\\+" key " $", "S" code "$1|" then, nullptr}, {"\\?" key " $", "?:" code "$1", nullptr},
+#define ENV_JOINED_ROWS(code, key)                                                                      \
+    {"\\+" key " $", "@S" code "$1", nullptr}, {">" key " $", "@S" code "$S" code "@plus@$1", nullptr}, \
+        {"<" key " $", "@S" code "$1@plus@$S" code, nullptr},
+#define ENV_FLAG_ROWS(code, key) {"\\+" key " $", "$1" code, nullptr},
+
+// The environment column is expanded first, into the form and its words.
+#define ENV_ROWS(code, form, ...) form(code, __VA_ARGS__)
+
+// Environment-file lines, as "<lead><KEY> <value>": the keys of the
+// settings, then the keys that are commands of their own. Keys are followed
+// by a blank, so no key's rows take another's lines; only the catch-alls
+// must come last, and "+E..." after every key beginning with E.
+constexpr optmap environ_optmap[] = {
+#define STRING(setting, code, dump, env, value) ENV_ROWS(code, env)
+#define FLAG(setting, code, dump, env, value) ENV_ROWS(code, env)
+#define LIST(setting, code, dump, env, ...) ENV_ROWS(code, env)
+#include "settings/registry.def"
+    // clang-format off
     {"\\+FLAG $",            "=$1",                                   nullptr},
-    {"\\+FLAG_NUVC $",       "AOc$1",                                 nullptr},
-    {"\\+FLAG_NUVCPP $",     "AOp$1",                                 nullptr},
-    {"\\+FLAG_NLD $",        "AOL$1",                                 nullptr},
-    {"\\+FLAG_XLAT $",       "AOt$1",                                 nullptr},
-    {"\\+FLAG_AS $",         "AOa$1",                                 nullptr},
-    {"\\+FLAG_LD $",         "AOl$1",                                 nullptr},
-    {"\\+FLAG_NVIEW $",      "AOd$1",                                 nullptr},
-    {"\\+FLAG_NNC $",        "AOT$1",                                 nullptr},
-    {"\\+FLAG_PL_NUV $",     "AOP$1",                                 nullptr},
-    {"\\+FLAG_AS1 $",        "AOA$1",                                 nullptr},
     {"\\+FLAG_NUVOPT $",     "",                                      nullptr},
-    {"\\+FLAG_SPEC_LINK $",  "AOS$1",                                 nullptr},
-    {"\\+FLAG_CC $",         "AOC$1",                                 nullptr},
-    {"\\+FLAG_INSTALL $",    "AOI$1",                                 nullptr},
-    {"?NUVC $",              "$1Ec$2",                                nullptr},
-    {"?NUVCPP $",            "$1Ep$2",                                nullptr},
-    {"?NLD $",               "$1EL$2",                                nullptr},
-    {"?XLAT $",              "$1Et$2",                                nullptr},
-    {"?AS $",                "$1Ea$2",                                nullptr},
-    {"?LD $",                "$1El$2",                                nullptr},
-    {"?NVIEW $",             "$1Ed$2",                                nullptr},
-    {"?NNC $",               "$1ET$2",                                nullptr},
-    {"?PL_NUV $",            "$1EP$2",                                nullptr},
-    {"?AS1 $",               "$1EA$2",                                nullptr},
-    {"?NUVOPT $",            "",                                      nullptr},
-    {"?SPEC_LINK $",         "$1ES$2",                                nullptr},
-    {"?SPLIT_ARCH $",        "$1BS$2",                                nullptr},
-    {"?BUILD_ARCH $",        "$1BB$2",                                nullptr},
-    {"?CAT $",               "$1BC$2",                                nullptr},
-    {"?CC $",                "$1EC$2",                                nullptr},
-    {"?MKDIR $",             "$1BD$2",                                nullptr},
-    {"?MOVE $",              "$1BM$2",                                nullptr},
-    {"?REMOVE $",            "$1BR$2",                                nullptr},
-    {"?TOUCH $",             "$1BT$2",                                nullptr},
-    {"?ZEL $",               "$1Ee$2",                                nullptr},
-    {"?INCL $",              "$1SI$2",                                nullptr},
-    {"?STARTUP_DIR $",       "$1SS$2",                                nullptr},
-    {"?STARTUP $",           "$1Ss$2",                                nullptr},
-    {"?PORTABILITY $",       "$1SP$2",                                nullptr},
-    {"?LINK $",              "$1SJ$2",                                nullptr},
-    {"?LIB $",               "$1Sj$2",                                nullptr},
-    {"?CRT0 $",              "$1S0$2",                                nullptr},
-    {"?CRT1 $",              "$1S1$2",                                nullptr},
-    {"?CRTN $",              "$1S2$2",                                nullptr},
-    {"?SYS_LINK $",          "$1SL$2",                                nullptr},
-    {"?SYS_LIB $",           "$1Sl$2",                                nullptr},
-    {"?SYS_LIBC $",          "$1Sc$2",                                nullptr},
-    {"?FLAG_ZEL $",          "$1Oe$2",                                nullptr},
+    {"?NUVOPT $",             "",                                      nullptr},
     {"\\+LINE_START $",      "@D$1$n",                                nullptr},
     {"\\+LINE_END $",        "@F$1$n",                                nullptr},
-    {"\\+INFO $",            "@SAI$1",                                nullptr},
-    {">INFO $",              "@SAI$SAI@plus@$1",                      nullptr},
-    {"<INFO $",              "@SAI$1@plus@$SAI",                      nullptr},
-    {"\\+ENVDIR $",          "SED$1|CFE",                             nullptr},
-    {"\\?ENVDIR $",          "?:ED$1",                                nullptr},
-    {"\\+MACHINE $",         "SMN$1|CSM",                             nullptr},
-    {"\\?MACHINE $",         "?:MN$1",                                nullptr},
-    {"\\+TEMP $",            "STD$1",                                 nullptr},
-    {"\\?TEMP $",            "?:TD$1",                                nullptr},
-    {"\\+VERSION $",         "SVF$1",                                 nullptr},
-    {"\\?VERSION $",         "?:VF$1",                                nullptr},
-    {"\\+COMPAT $",          "$1CO",                                  nullptr},
-    {"\\+COMPAT_VERSION $",  "SCV$1",                                 nullptr},
-    {"\\?COMPAT_VERSION $",  "?:CV$1",                                nullptr},
-    {"\\+COMPAT_MACHINE $",  "SCM$1",                                 nullptr},
-    {"\\?COMPAT_MACHINE $",  "?:CM$1",                                nullptr},
-    {"\\+COMPAT_MULTIARCH $", "SCA$1",                                nullptr},
-    {"\\?COMPAT_MULTIARCH $", "?:CA$1",                                nullptr},
-    {"?SANITIZER_RT $",      "$1SF$2",                                nullptr},
     {"\\+E$ $",              "X+E$soptions$sno$slonger$ssupported",   nullptr},
     {"$ $",                  "XUnknown$senvironmental$svariable,$s$1", nullptr},
     {"$",                    "XIllegal$senvironmental$soption,$s$0",  nullptr},
     {nullptr,                nullptr,                                 nullptr},
+    // clang-format on
 };
 
 // Options collected for the producer, rewritten into start-up lines and flags.
-const optmap producer_optmap[] = {
+// clang-format off
+constexpr optmap producer_optmap[] = {
     {"-D+$=$",     "D#define$s$1$s$2$n",  nullptr},
     {"-D+$",       "D#define$s$1$s1$n",   nullptr},
     {"-I+$",       "AUI$0",               nullptr},
@@ -195,6 +169,7 @@ const optmap producer_optmap[] = {
     {"$",          "XUnknown producer option,$s$0", nullptr},
     {nullptr,      nullptr,               nullptr},
 };
+// clang-format on
 
 // The options of gcc and clang, with their meaning: tried before main_optmap
 // while the environment has switched them on (key COMPAT). The system's own
@@ -203,7 +178,8 @@ const optmap producer_optmap[] = {
 // producer go to its options (Oc) or start-up words (Uf), rewritten by
 // compat_producer_optmap; the link's modes and run-time libraries are
 // settled once all options are read.
-const optmap compat_optmap[] = {
+// clang-format off
+constexpr optmap compat_optmap[] = {
     // Inputs: -x types the named inputs after it, "-" is standard input.
     {"^-$",                      "I$SIT$0",                    "specifies an input file, of the type -x gives or its suffix's"},
     {"-",                        "I$SIS/dev/stdin",            "reads an input from standard input (C unless -x says otherwise)"},
@@ -325,10 +301,12 @@ const optmap compat_optmap[] = {
     {"--param+$",                "AOc--param=$1",              "sets a parameter of the producer"},
     {nullptr,                    nullptr,                      nullptr},
 };
+// clang-format on
 
 // The compatible options collected for the producer: every one of them is
 // its own, given on as it is. Tried before producer_optmap while they are on.
-const optmap compat_producer_optmap[] = {
+// clang-format off
+constexpr optmap compat_producer_optmap[] = {
     {"-W$",          "AOc$0",  nullptr},
     {"-w",           "AOc$0",  nullptr},
     {"-O$",          "AOc$0",  nullptr},
@@ -348,3 +326,20 @@ const optmap compat_producer_optmap[] = {
     {"--$",          "AOc$0",  nullptr},
     {nullptr,        nullptr,  nullptr},
 };
+// clang-format on
+
+// Every code an action names is a setting's or a procedure's of the
+// registry. A failure names the table, and its note the row's index.
+namespace {
+constexpr int unknown_in_main = first_unknown_action(main_optmap);
+constexpr int unknown_in_environ = first_unknown_action(environ_optmap);
+constexpr int unknown_in_producer = first_unknown_action(producer_optmap);
+constexpr int unknown_in_compat = first_unknown_action(compat_optmap);
+constexpr int unknown_in_compat_producer = first_unknown_action(compat_producer_optmap);
+}  // namespace
+static_assert(codes_well_formed(), "a registry code is malformed, or two settings of one kind share it");
+static_assert(unknown_in_main == -1, "a row of main_optmap names an unknown code");
+static_assert(unknown_in_environ == -1, "a row of environ_optmap names an unknown code");
+static_assert(unknown_in_producer == -1, "a row of producer_optmap names an unknown code");
+static_assert(unknown_in_compat == -1, "a row of compat_optmap names an unknown code");
+static_assert(unknown_in_compat_producer == -1, "a row of compat_producer_optmap names an unknown code");

@@ -26,6 +26,9 @@ namespace {
 constexpr int max_env_depth = 50;
 int env_depth = 0;
 
+// Lines are read in pieces of at most this many characters, less one.
+constexpr int line_size = 5000;
+
 struct file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -112,17 +115,15 @@ bool read_env_aux(const char* name) {
         return true;
     }
     ++env_depth;
-    // Lines are read in pieces of at most buffer_size - 1 characters; the
-    // piece after a cut is a line of its own, and the cut is reported, since
-    // a piece may then read as a setting that the line did not mean.
-    char line[buffer_size];
+    // The piece after a cut is a line of its own, and the cut is reported,
+    // since a piece may then read as a setting that the line did not mean.
+    char line[line_size];
     bool cut = false;
     while (std::fgets(line, sizeof line, f.get())) {
         if (line[0] && std::strchr("+><?", line[0])) read_setting(line);
         bool whole = std::strchr(line, '\n') != nullptr;
         if (!whole && !cut && std::strlen(line) == sizeof line - 1)
-            error(WARNING, "Line of more than %d characters in environment %s, read in pieces",
-                  buffer_size - 1, name);
+            error(WARNING, "Line of more than %d characters in environment %s, read in pieces", line_size - 1, name);
         cut = !whole;
     }
     --env_depth;

@@ -15,121 +15,46 @@
 #include "settings/wycdir.h"
 #include "tools/startup.h"
 
-const char* machine_name = "lin_i386";
-const char* api_info = "ANSI (X3.159)";
-const char* environ_dir = "%s/lin_i386/env";
-const char* temporary_dir = "/tmp";
-const char* version_flag = "";
-const char* final_name = nullptr;
-const char* workdir = nullptr;
-const char* name_h_file = "wyc_startup.h";
-const char* name_e_file = "wyc_endup.h";
-const char* name_p_file = "wyc_tokdef.p";
-const char* name_j_file = "a.j";
-const char* name_k_file = "a.k";
-const char* tokdef_output = nullptr;
-const char* compat_version = nullptr;
-const char* compat_machine = nullptr;
-const char* compat_multiarch = nullptr;
-const char* sysroot = nullptr;
-const char* link_kind = nullptr;
-const char* link_linker = nullptr;
-const char* input_letter = "?";
-const char* stdin_letter = "c";
+namespace {
 
-int checker = 0, dry_run = 0, link_specs = 1, make_up_names = 0, show_api = 0, show_errors = 0;
-int taciturn = 0, tidy_up = 0, time_commands = 0, verbose = 0, warnings = 1;
-int make_archive = 0, make_complex = 0, make_preproc = 0, make_pretty = 0;
-int use_assembler = 1, use_mips_assembler = 0, use_alpha_assembler = 0;
-int use_hp_linker = 0, use_sparc_cc = 0, use_system_cc = 0;
-int allow_notation = 0, allow_pl_nuv = 0, allow_specs = 0;
-int flag_diag = 0, flag_keep_err = 0, flag_incl = 0, flag_merge_all = 0, flag_nepc = 0;
-int flag_not_ansi = 0, flag_no_files = 0, flag_prof = 0, flag_startup = 1;
-int flag_nuvc_vers = 0, flag_wsl = 0;
-int keep_all = 0, keep_ofiles = 1;
-int flag_compat = 0, flag_lto = 0, flag_object = 0;
+// The nodes of a list setting's compiled-in default, chained in place, so
+// that the setting points at them from the start as the status dump shows
+// lists: static nodes.
+template <std::size_t N>
+struct default_words {
+    list node[N];
+    template <class... Words>
+    constexpr explicit default_words(Words... words) : node{} {
+        const char* word[] = {words...};
+        for (std::size_t i = 0; i < N; ++i) node[i] = {word[i], i + 1 < N ? &node[i + 1] : nullptr};
+    }
+    constexpr list* first() { return node; }
+};
+template <>
+struct default_words<0> {
+    static constexpr list* first() { return nullptr; }
+};
+template <class... Words>
+default_words(Words...) -> default_words<sizeof...(Words)>;
+
+}  // namespace
+
+#define STRING(setting, code, dump, env, value) const char* setting = value;
+#define FLAG(setting, code, dump, env, value) int setting = value;
+#define LIST(setting, code, dump, env, ...)                 \
+    namespace {                                             \
+    constinit default_words setting##_default{__VA_ARGS__}; \
+    }                                                       \
+    constinit list* setting = setting##_default.first();
+#include "settings/registry.def"
 
 // Indexed by file type: 2 marks the types that are always kept or final.
+// clang-format off
 //                                  c  i  j  t  s  o  x  p  P  A  G  T  k  e  h  ?  16 17 18 19 20 S
 unsigned char keeps[table_size]     = {0, 0, 0, 0, 0, 0, 2, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
 unsigned char keeps_aux[table_size] = {};
 unsigned char stops[table_size]     = {0, 2, 0, 0, 0, 0, 2, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// Compiled-in list defaults: static nodes, as the status dump shows them.
-#define ONE(name, a) \
-    static list name##_0[] = {{a, nullptr}}; \
-    list* name = name##_0;
-#define TWO(name, a, b) \
-    static list name##_0[] = {{a, &name##_0[1]}, {b, nullptr}}; \
-    list* name = name##_0;
-#define NONE(name) list* name = nullptr;
-
-ONE(exec_produce, "%s/lin_i386/bin/nuvc")
-ONE(exec_preproc, "%s/lin_i386/bin/nuvcpp")
-ONE(exec_nuv_link, "%s/lin_i386/bin/nld")
-ONE(exec_translate, "%s/lin_i386/bin/xlat386")
-ONE(exec_assemble, "/usr/bin/as")
-TWO(exec_assemble_mips, "builtin/undef", "Mips_assembler")
-TWO(exec_link, "/usr/bin/ld", "-m486")
-TWO(exec_notation, "builtin/undef", "NUV_notation_compiler")
-TWO(exec_pl_nuv, "builtin/undef", "PL_NUV_compiler")
-ONE(exec_pretty, "%s/lin_i386/bin/nview")
-ONE(exec_spec_link, "%s/lin_i386/bin/spec_binder")
-ONE(exec_split_arch, "builtin/split_archive")
-ONE(exec_build_arch, "builtin/build_archive")
-ONE(exec_cat, "builtin/cat")
-ONE(exec_cc, "/usr/bin/cc")
-ONE(exec_mkdir, "builtin/mkdir")
-ONE(exec_move, "builtin/move")
-ONE(exec_remove, "builtin/remove")
-ONE(exec_touch, "builtin/touch")
-ONE(exec_zel, "%s/lin_i386/bin/zel_o")
-ONE(std_prod_incldirs, "-I%s/nuv/include/include/ansi.api")
-TWO(std_prod_startdirs, "-I%s/nuv/include/startup/Modes", "-I%s/nuv/include/startup/Bounds.ansi")
-ONE(std_prod_startup, "-f%s/nuv/include/startup/Modes/Xc")
-ONE(std_prod_portfile, "%s/nuv/include/startup/Bounds.ansi/default.pf")
-ONE(std_nuv_link_libdirs, "-L%s/lin_i386/lib")
-ONE(std_nuv_link_libs, "-lansi")
-ONE(std_link_crt0, "/usr/lib/crt0.o")
-NONE(std_link_crt1)
-NONE(std_link_crtn)
-NONE(std_link_libdirs)
-NONE(std_link_libs)
-ONE(std_link_c_libs, "-lc")
-NONE(usr_prod_incldirs)
-NONE(usr_prod_startup)
-NONE(usr_prod_foptions)
-NONE(usr_prod_eoptions)
-NONE(usr_nuv_link_libdirs)
-NONE(usr_nuv_link_libs)
-NONE(usr_link_libdirs)
-NONE(usr_link_libs)
-NONE(opt_produce)
-NONE(opt_preproc)
-NONE(opt_nuv_link)
-NONE(opt_translate)
-NONE(opt_assemble)
-NONE(opt_assemble_mips)
-NONE(opt_link)
-NONE(opt_notation)
-NONE(opt_pl_nuv)
-NONE(opt_pretty)
-NONE(opt_spec_link)
-ONE(opt_archive, "-Yunix95")
-NONE(opt_joiner)
-NONE(opt_cc)
-ONE(opt_zel, "%s/nuv/include/startup/Zel/zel_db")
-NONE(opt_startup)
-NONE(opt_endup)
-NONE(opt_unknown)
-NONE(usr_link_mode)
-NONE(usr_link_runtimes)
-NONE(usr_sanitizers)
-NONE(std_sanitizer_rt)
-
-#undef ONE
-#undef TWO
-#undef NONE
+// clang-format on
 
 int last_stop = UNKNOWN_TYPE;
 int done_preproc = 0, done_diag = 0, done_prof = 0, done_time = 0;
@@ -140,9 +65,7 @@ void set_all_types(int mode) {
     unsigned char startup_kept = keeps[STARTUP_FILE];
     switch (mode) {
     case STOP_AND_KEEP:
-    case STOP_ONLY:
-        error(WARNING, "Illegal stop option");
-        break;
+    case STOP_ONLY: error(WARNING, "Illegal stop option"); break;
     case KEEP_TYPE:
         for (unsigned char& k : keeps)
             if (k == 0) k = 1;
@@ -158,9 +81,7 @@ void set_all_types(int mode) {
     keeps[STARTUP_FILE] = startup_kept;
 }
 
-bool stops_together(int a, int b) {
-    return (a == INDEP_CAPSULE && b == C_SPEC) || (a == C_SPEC && b == INDEP_CAPSULE);
-}
+bool stops_together(int a, int b) { return (a == INDEP_CAPSULE && b == C_SPEC) || (a == C_SPEC && b == INDEP_CAPSULE); }
 
 // Settles the modes that cannot work with the system compiler or the checker.
 void restrict_modes(const char* mode) {
@@ -213,8 +134,7 @@ bool has_word(list* l, std::string_view word) {
 
 // What the link makes and how, in the order of the generated environments'
 // names: link/shared,static,nostartfiles for -shared -static -nostartfiles.
-constexpr std::string_view link_mode_words[] = {"static", "nostartfiles", "nodefaultlibs",
-                                                 "rdynamic", "pthread"};
+constexpr std::string_view link_mode_words[] = {"static", "nostartfiles", "nodefaultlibs", "rdynamic", "pthread"};
 
 std::string link_mode_name() {
     std::string name = link_kind ? link_kind : "";
@@ -229,14 +149,12 @@ void read_link_envs() {
     if (std::string mode = link_mode_name(); !mode.empty()) read_env(("link/" + mode).c_str());
     // After the mode, whose environment names the system compiler's linker.
     if (link_linker) read_env(("fuse-ld/" + std::string(link_linker)).c_str());
-    for (const std::string& name : distinct_words(usr_sanitizers))
-        read_env(("sanitize/" + name).c_str());
+    for (const std::string& name : distinct_words(usr_sanitizers)) read_env(("sanitize/" + name).c_str());
     if (std::string rt = joined(distinct_words(std_sanitizer_rt)); !rt.empty()) {
         bool shared = link_kind && std::string_view(link_kind) == "shared";
         read_env(((shared ? "sanitize-rt-shared/" : "sanitize-rt/") + rt).c_str());
     }
-    for (const std::string& name : distinct_words(usr_link_runtimes))
-        read_env(("runtime/" + name).c_str());
+    for (const std::string& name : distinct_words(usr_link_runtimes)) read_env(("runtime/" + name).c_str());
 }
 
 // Whether the run goes on to the system link.

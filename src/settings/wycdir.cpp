@@ -41,6 +41,14 @@ const char* installed_base() {
     return string_copy(exe.c_str());
 }
 
+void substitute(list* l) {
+    for (list* p = l; p; p = p->next) p->item = wycdir_override(p->item);
+}
+
+void substitute(const char*& s, const char* compiled_in) {
+    if (compiled_in && s) s = wycdir_override(s);
+}
+
 }  // namespace
 
 // The installed driver's first environment is the user's (in WYCENV) or the
@@ -69,13 +77,11 @@ void wycdir_defs() {
     installed_fallback = !dir && installed_environment;
     wycdir = dir ? dir : installed_fallback ? installed_base() : ".";
     wycdirlen = std::strlen(wycdir);
-    list* const defs[] = {exec_produce,         exec_preproc,      exec_nuv_link,      exec_translate,
-                          exec_pretty,          exec_spec_link,    exec_zel,           std_prod_incldirs,
-                          std_prod_startdirs,   std_prod_startup,  std_prod_portfile,  std_nuv_link_libdirs,
-                          std_link_crt0,        std_link_crtn,     opt_zel};
-    for (list* l : defs)
-        for (list* p = l; p; p = p->next) p->item = wycdir_override(p->item);
-    environ_dir = wycdir_override(environ_dir);
+    // Every compiled-in default: each list's words, and the strings that
+    // have a text.
+#define LIST(setting, code, dump, env, ...) substitute(setting);
+#define STRING(setting, code, dump, env, value) substitute(setting, value);
+#include "settings/registry.def"
 }
 
 char* wycdir_override(const char* s) {

@@ -22,7 +22,6 @@
 #include "settings/flags.h"
 
 const char** command = nullptr;
-int command_size = 0;
 int cmd_no = 0;
 
 const char* last_command = nullptr;
@@ -35,6 +34,8 @@ int last_signal = 0;
 bool exec_error = false;
 
 namespace {
+
+int command_size = 0;  // the slots of command
 
 // The outputs proper that commands of this run wrote, in order.
 std::vector<const char*> made_outputs;
@@ -49,8 +50,8 @@ constexpr std::string_view builtin_prefix = "builtin/";
 void store(const char* s) {
     if (cmd_no >= command_size) {
         command_size += 1000;
-        command = static_cast<const char**>(
-            xrealloc(command, static_cast<std::size_t>(command_size) * sizeof *command));
+        command =
+            static_cast<const char**>(xrealloc(command, static_cast<std::size_t>(command_size) * sizeof *command));
     }
     command[cmd_no] = s;
 }
@@ -63,40 +64,45 @@ void tidy_inputs(filename* input) {
 // The arguments of a built-in: the words after its name, then null.
 using builtin_args = std::vector<const char*>;
 
-int run_undef(const builtin_args& a, filename**) {
+int run_undef(const builtin_args& a, filename*, filename**) {
     error(dry_run ? WARNING : INTERNAL, "The tool %s is not available", a[0]);
     return dry_run ? 0 : 1;
 }
 
+// The archive a command builds is its output, the one it splits its input;
+// the record's type is the archive's.
+int archive_type_of(const filename* archive) { return archive ? archive->type : NUV_ARCHIVE; }
+
 struct builtin_entry {
     std::string_view name;
     int needs;  // arguments that must be present; touch's mode may be absent
-    int (*run)(const builtin_args& a, filename** output);
+    int (*run)(const builtin_args& a, filename* input, filename** output);
 };
 
 constexpr builtin_entry builtins[] = {
     {"build_archive", 1,
-     [](const builtin_args& a, filename**) { return build_archive(a[0], a.data() + 1); }},
-    {"cat", 1, [](const builtin_args& a, filename**) { return cat_file(a[0]); }},
-    {"mkdir", 1, [](const builtin_args& a, filename**) { return make_dir(a[0]); }},
-    {"move", 2, [](const builtin_args& a, filename**) { return move_file(a[0], a[1]); }},
-    {"remove", 1, [](const builtin_args& a, filename**) { return remove_file(a[0]); }},
+     [](const builtin_args& a, filename*, filename** out) {
+         return build_archive(a[0], archive_type_of(*out), a.data() + 1);
+     }},
+    {"cat", 1, [](const builtin_args& a, filename*, filename**) { return cat_file(a[0]); }},
+    {"mkdir", 1, [](const builtin_args& a, filename*, filename**) { return make_dir(a[0]); }},
+    {"move", 2, [](const builtin_args& a, filename*, filename**) { return move_file(a[0], a[1]); }},
+    {"remove", 1, [](const builtin_args& a, filename*, filename**) { return remove_file(a[0]); }},
     {"split_archive", 1,
-     [](const builtin_args& a, filename** out) { return split_archive(a[0], out); }},
-    {"touch", 1, [](const builtin_args& a, filename**) { return touch_file(a[0], a[1]); }},
+     [](const builtin_args& a, filename* in, filename** out) { return split_archive(a[0], archive_type_of(in), out); }},
+    {"touch", 1, [](const builtin_args& a, filename*, filename**) { return touch_file(a[0], a[1]); }},
     {"undef", 1, run_undef},
 };
 
 // Runs the built-in named after "builtin/". Its arguments are copied out of
 // the command vector first, since a built-in may assemble commands of its
 // own; a built-in short of an argument is refused, never run with a hole.
-int run_builtin(std::string_view name, filename** output) {
+int run_builtin(std::string_view name, filename* input, filename** output) {
     const builtin_entry* entry = nullptr;
     for (const builtin_entry& b : builtins)
         if (b.name == name) entry = &b;
     if (!entry) {
-        error(SERIOUS, "Built-in %.*s command not implemented", static_cast<int>(name.size()),
-              name.data());
+        error(SERIOUS, "Built-in %.*s command not implemented", static_cast<int>(name.size()), name.data());
         return 1;
     }
     builtin_args args;
@@ -106,7 +112,7 @@ int run_builtin(std::string_view name, filename** output) {
         return 1;
     }
     args.push_back(nullptr);  // the end of the words; also touch's absent mode
-    return entry->run(args, output);
+    return entry->run(args, input, output);
 }
 
 // Starts the command as a child with the signal state the driver's own
@@ -193,10 +199,10 @@ int run_external(const char* cmd) {
     return decode(status, cmd);
 }
 
-int run(filename** output) {
+int run(filename* input, filename** output) {
     const char* cmd = command[0];
     if (std::strncmp(cmd, builtin_prefix.data(), builtin_prefix.size()) == 0)
-        return run_builtin(cmd + builtin_prefix.size(), output);
+        return run_builtin(cmd + builtin_prefix.size(), input, output);
     if (dry_run) return 0;
     return run_external(cmd);
 }
@@ -258,7 +264,7 @@ filename* execute(filename* input, filename* output) {
         // error, so that the output of -E -v is the preprocessed text alone.
         comment(!flag_compat, "%s\n", text.c_str() + 1);
     }
-    int result = run(&output);
+    int result = run(input, &output);
     delay_signal_handling = 0;
     last_return = result;
     if (tidy_up) tidy_inputs(input);
@@ -282,10 +288,7 @@ filename* execute(filename* input, filename* output) {
 void remove_junk() {
     if (!dry_run && !flag_keep_err)
         for (filename* p = junk; p; p = p->next)
-            // The files a command writes beside its output hang on the
-            // output's aux (the installer's kept assembly file, say): they
-            // are its outputs as much as the output itself.
-            for (filename* q = p; q; q = q->aux)
+            for (filename* q = p; q; q = q->beside)
                 if (q->storage == OUTPUT_FILE) remove_made_file(q->name);
     junk = nullptr;
 }

@@ -7,7 +7,6 @@ struct filename;
 struct list;
 
 extern const char** command;
-extern int command_size;
 extern int cmd_no;
 
 extern const char* last_command;

@@ -20,8 +20,6 @@
 #include "tools/execute.h"
 #include "tools/startup.h"
 
-filename* uniq_tempfile = nullptr;
-
 namespace {
 
 // ---- Small helpers shared by the stages ---------------------------------
@@ -76,8 +74,7 @@ void cmd_object_option(filename* input) {
 void cmd_nuv_link_libs() {
     for (list* p = std_nuv_link_libs; p; p = p->next) {
         bool seen = false;
-        for (list* q = std_nuv_link_libs; q != p && !seen; q = q->next)
-            seen = std::strcmp(q->item, p->item) == 0;
+        for (list* q = std_nuv_link_libs; q != p && !seen; q = q->next) seen = std::strcmp(q->item, p->item) == 0;
         if (!seen) cmd_string(p->item);
     }
 }
@@ -124,8 +121,7 @@ namespace {
 
 // A temporary file lives in the run's own directory, where no named input
 // is, and is renamed without a word.
-const char* unique_name(const char* path, int uniq, bool temporary, const char* word,
-                        filename* others) {
+const char* unique_name(const char* path, int uniq, bool temporary, const char* word, filename* others) {
     auto input = [&](const char* p) { return !temporary && is_named_input(p); };
     bool clash_input = input(path) || same_file_in(others, path);
     if (!clash_input && !name_taken(path, uniq)) return path;
@@ -134,8 +130,7 @@ const char* unique_name(const char* path, int uniq, bool temporary, const char* 
         if (p->name) add_path(taken, p->name);
     std::string renamed = path;
     do renamed += '+';
-    while (input(renamed.c_str()) || holds_path(taken, renamed.c_str()) ||
-           name_taken(renamed.c_str(), uniq));
+    while (input(renamed.c_str()) || holds_path(taken, renamed.c_str()) || name_taken(renamed.c_str(), uniq));
     const char* result = string_copy(renamed.c_str());
     if (!temporary)
         error(WARNING, "Renaming %s %s to %s to avoid clash with %s", word, path, result,
@@ -157,6 +152,10 @@ filename* own_name(filename* file, const char* word, filename* others) {
 
 // ---- Moving and keeping ---------------------------------------------------
 
+namespace {
+
+// Moves file onto target's name; without a target, copies it to the
+// standard output.
 filename* do_move(filename* file, filename* target) {
     if (!file) return nullptr;
     if (!target) {
@@ -172,10 +171,11 @@ filename* do_move(filename* file, filename* target) {
     return execute(file, target);
 }
 
+}  // namespace
+
 filename* do_keep(filename* file) {
     if (file->storage != TEMP_FILE) return file;
-    filename* kept =
-        own_name(make_filename(file, file->type, PRESERVED_FILE), "output file", nullptr);
+    filename* kept = own_name(make_filename(file, file->type, PRESERVED_FILE), "output file", nullptr);
     cmd_list(exec_move);
     cmd_string(file->name);
     cmd_string(kept->name);
@@ -185,6 +185,9 @@ filename* do_keep(filename* file) {
 
 // ---- Per-file stages ------------------------------------------------------
 
+namespace {
+
+// The producer's options, for the producer and its preprocessor alike.
 void producer_options() {
     cmd_list(opt_produce);
     if (flag_nuvc_vers) cmd_string("-version");
@@ -208,6 +211,8 @@ void producer_options() {
     cmd_list(std_prod_incldirs);
     if (flag_startup) cmd_list(std_prod_startdirs);
 }
+
+}  // namespace
 
 filename* do_produce(filename* input) {
     if (!input) return nullptr;
@@ -299,8 +304,8 @@ filename* do_translate(filename* input) {
     if (use_mips_assembler || use_alpha_assembler) {
         filename* g_file = named_from(input, MIPS_G_FILE);
         filename* t_file = named_from(input, MIPS_T_FILE);
-        out->aux = g_file;
-        g_file->aux = t_file;
+        out->beside = g_file;
+        g_file->beside = t_file;
         if (keeps[AS_SOURCE]) cmd_string("-S");
         cmd_string(input->name);
         cmd_string(g_file->name);
@@ -312,7 +317,7 @@ filename* do_translate(filename* input) {
     } else {
         // The installer writes the object itself and the kept assembly beside it.
         filename* as_file = named_from(input, AS_SOURCE);
-        out->aux = as_file;
+        out->beside = as_file;
         cmd_string("-S");
         cmd_string(input->name);
         cmd_string(out->name);
@@ -324,15 +329,16 @@ filename* do_translate(filename* input) {
 filename* do_assemble(filename* input) {
     if (!input || stops[AS_SOURCE]) return input;
     filename* out = object_from(input);
-    filename* g_file = input->aux;
-    if (g_file && g_file->type == MIPS_G_FILE && g_file->aux && g_file->aux->type == MIPS_T_FILE) {
+    filename* g_file = input->beside;
+    filename* t_file = g_file ? g_file->beside : nullptr;
+    if (g_file && g_file->type == MIPS_G_FILE && t_file && t_file->type == MIPS_T_FILE) {
         cmd_list(exec_assemble_mips);
         cmd_list(opt_assemble_mips);
         cmd_string("-o");
         cmd_string(out->name);
         cmd_string(g_file->name);
         cmd_string("-t");
-        cmd_string(g_file->aux->name);
+        cmd_string(t_file->name);
     } else {
         cmd_list(exec_assemble);
         cmd_list(opt_assemble);
@@ -343,27 +349,31 @@ filename* do_assemble(filename* input) {
     return execute(input, out);
 }
 
+namespace {
+
+// A compiler whose source becomes a target-independent capsule: the tool,
+// its options, the source and the capsule.
+filename* compile_to_capsule(filename* input, filename* capsule, list* tool, list* options) {
+    cmd_list(tool);
+    cmd_list(options);
+    cmd_string(input->name);
+    cmd_string(capsule->name);
+    return execute(input, capsule);
+}
+
+}  // namespace
+
 filename* do_notation(filename* input) {
     if (!input) return nullptr;
     // The token definitions' capsule is only an nld input, never a result.
     bool tokdef = tokdef_name && std::strcmp(input->name, tokdef_name) == 0;
-    filename* out = tokdef ? make_filename(input, INDEP_CAPSULE, TEMP_FILE)
-                           : named_from(input, INDEP_CAPSULE);
-    cmd_list(exec_notation);
-    cmd_list(opt_notation);
-    cmd_string(input->name);
-    cmd_string(out->name);
-    return execute(input, out);
+    filename* out = tokdef ? make_filename(input, INDEP_CAPSULE, TEMP_FILE) : named_from(input, INDEP_CAPSULE);
+    return compile_to_capsule(input, out, exec_notation, opt_notation);
 }
 
 filename* do_pl_nuv(filename* input) {
     if (!input) return nullptr;
-    filename* out = named_from(input, INDEP_CAPSULE);
-    cmd_list(exec_pl_nuv);
-    cmd_list(opt_pl_nuv);
-    cmd_string(input->name);
-    cmd_string(out->name);
-    return execute(input, out);
+    return compile_to_capsule(input, named_from(input, INDEP_CAPSULE), exec_pl_nuv, opt_pl_nuv);
 }
 
 filename* do_pretty(filename* input) {
@@ -426,23 +436,30 @@ filename* do_cc(filename* input, int type) {
 
 // ---- Gathering stages -----------------------------------------------------
 
-filename* uniq_filename(const char* name, int type, int storage, filename* input) {
+namespace {
+
+// The output of a gathering stage, and the file its tool writes: the output
+// itself, or a temporary file that is moved onto the output afterwards.
+struct gathered_output {
+    filename* named;
+    filename* written;
+};
+
+// The output named name, apart from the named inputs and the inputs given;
+// an output named like a temporary input is written elsewhere first.
+gathered_output uniq_filename(const char* name, int type, int storage, filename* input) {
     filename* out = make_filename(find_filename(name, type), type, storage);
-    uniq_tempfile = out;
     filename* clash = same_file_in(input, out->name);
-    if (clash && clash->storage == TEMP_FILE) {
-        // The tool writes elsewhere and its output is moved over the input.
-        uniq_tempfile = make_filename(nullptr, type, TEMP_FILE);
-        return out;
-    }
+    if (clash && clash->storage == TEMP_FILE) return {out, make_filename(nullptr, type, TEMP_FILE)};
     out->name = avoid_named_inputs(out->name, clash_word(type), input);
-    return out;
+    return {out, out};
 }
+
+}  // namespace
 
 filename* do_nuv_build(filename* input) {
     if (!input || exec_error) return nullptr;
-    filename* out = uniq_filename(name_j_file, INDEP_CAPSULE, where(COMPLEX_CAPSULE), input);
-    filename* written = uniq_tempfile;
+    auto [out, written] = uniq_filename(name_j_file, INDEP_CAPSULE, where(COMPLEX_CAPSULE), input);
     cmd_list(exec_nuv_link);
     cmd_list(opt_nuv_link);
     if (flag_merge_all)
@@ -460,7 +477,7 @@ filename* do_link(filename* input) {
         last_return = 1;
         return nullptr;
     }
-    filename* out = uniq_filename("a.out", EXECUTABLE, where(EXECUTABLE), input);
+    filename* out = uniq_filename("a.out", EXECUTABLE, where(EXECUTABLE), input).named;
     if (use_system_cc) {
         cmd_list(exec_cc);
         if (flag_diag) cmd_string("-g");
@@ -495,8 +512,7 @@ filename* do_split_arch(filename* input) {
 filename* do_build_arch(filename* input) {
     if (!input || stops[INDEP_CAPSULE]) return input;
     if (exec_error) return nullptr;
-    archive_type = NUV_ARCHIVE;
-    filename* out = uniq_filename("a.ta", NUV_ARCHIVE, where(NUV_ARCHIVE), input);
+    filename* out = uniq_filename("a.ta", NUV_ARCHIVE, where(NUV_ARCHIVE), input).named;
     cmd_list(exec_build_arch);
     cmd_string(out->name);
     cmd_filename(input);
@@ -505,14 +521,13 @@ filename* do_build_arch(filename* input) {
         cmd_list(opt_archive);
     }
     if (!execute(input, out)) return nullptr;
-    out->aux = input;
+    out->members = input;
     return out;
 }
 
 filename* do_build_file(filename* input, int type) {
     if (!input) return nullptr;
     if (!keeps[type] && keeps_aux[type] != 1) return input;
-    archive_type = type;
     // Typeless for the call, so that the archive takes the file's base and
     // its own suffix instead of being named as a copy of the file.
     int own_type = input->type;
@@ -528,7 +543,7 @@ filename* do_build_file(filename* input, int type) {
         cmd_string("--2CS");
     }
     if (!execute(input, out)) return nullptr;
-    out->aux = input;
+    out->members = input;
     return out;
 }
 
@@ -539,14 +554,13 @@ filename* do_link_specs(filename* input, int index) {
         last_return = 1;
         return nullptr;
     }
-    filename* out = uniq_filename(name_k_file, C_SPEC, where(index), input);
+    auto [out, written] = uniq_filename(name_k_file, C_SPEC, where(index), input);
     if (allow_specs != 1) {
         cmd_list(exec_touch);
         cmd_string(out->name);
         cmd_string("-k");
         return execute(nullptr, out);
     }
-    filename* written = uniq_tempfile;
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_list(exec_spec_link);
     cmd_list(opt_spec_link);

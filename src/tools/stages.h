@@ -3,11 +3,7 @@
 
 struct filename;
 
-extern filename* uniq_tempfile;
-
-filename* do_move(filename* file, filename* target);
 filename* do_keep(filename* file);
-void producer_options();
 filename* do_produce(filename* input);
 filename* do_preproc(filename* input);
 filename* do_nuv_link(filename* input);
@@ -18,7 +14,6 @@ filename* do_pl_nuv(filename* input);
 filename* do_pretty(filename* input);
 filename* do_cc(filename* input, int type);
 
-filename* uniq_filename(const char* name, int type, int storage, filename* input);
 filename* do_nuv_build(filename* input);
 filename* do_link(filename* input);
 filename* do_split_arch(filename* input);

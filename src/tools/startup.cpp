@@ -30,29 +30,29 @@ const char* endup_opt = nullptr;
 
 namespace {
 
-const char* start_scope = "#pragma Ombrel begin\n";
+// The line that opens a scope of compilation-mode pragmas, and whether this
+// run's start-up file has it yet.
+constexpr const char* scope_begin = "#pragma Ombrel begin\n";
+bool scope_opened = false;
 
 enum header_kind { C_LINE, TOKDEC };
 
 struct generated {
-    const char** name;       // the path, once the first text has arrived
-    const char** option;     // the producer option naming it, if any
-    const char* prefix;      // of the unpredictable name
+    const char** name;    // the path, once the first text has arrived
+    const char** option;  // the producer option naming it, if any
+    const char* prefix;   // of the unpredictable name
     const char* option_word;
-    const char* what;        // for the open failure message
+    const char* what;  // for the open failure message
     header_kind header;
     const char* const* kept_name;  // where a kept file goes
     std::FILE* file = nullptr;
-    bool created = false;    // this run made it: reopen, never create again
-    bool disposed = false;   // moved or removed at the end of the run
+    bool created = false;   // this run made it: reopen, never create again
+    bool disposed = false;  // moved or removed at the end of the run
 };
 
-generated startup_gen{&startup_name, &startup_opt, "ts", "-f",
-                      "startup file", C_LINE, &name_h_file};
-generated endup_gen{&endup_name, &endup_opt, "te", "-e",
-                    "endup file", C_LINE, &name_e_file};
-generated tokdef_gen{&tokdef_name, nullptr, "td", nullptr,
-                     "token definition file", TOKDEC, &name_p_file};
+generated startup_gen{&startup_name, &startup_opt, "ts", "-f", "startup file", C_LINE, &name_h_file};
+generated endup_gen{&endup_name, &endup_opt, "te", "-e", "endup file", C_LINE, &name_e_file};
+generated tokdef_gen{&tokdef_name, nullptr, "td", nullptr, "token definition file", TOKDEC, &name_p_file};
 
 generated* const all_generated[] = {&startup_gen, &endup_gen, &tokdef_gen};
 
@@ -88,8 +88,7 @@ bool open_generated(generated& g) {
         return false;
     }
     if (g.header == TOKDEC)
-        std::fputs("( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n",
-                   g.file);
+        std::fputs("( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n", g.file);
     else
         std::fprintf(g.file, "#line 1 \"%s\"\n", *g.kept_name);
     return true;
@@ -136,71 +135,53 @@ void add_token(const char* spec) {
         value = name.substr(eq + 1);
         name.resize(eq);
     }
-    for (const char* text : {"#pragma token EXP rvalue : ", "int", " : ", name.c_str(), " #\n",
-                             "#pragma interface ", name.c_str(), "\n"})
+    for (const char* text :
+         {"#pragma token EXP rvalue : ", "int", " : ", name.c_str(), " #\n", "#pragma interface ", name.c_str(), "\n"})
         add_to_startup(text);
-    for (const char* text : {"( make_tokdef ", name.c_str(), " exp\n", "  ( make_int ~signed_int ",
-                             value.c_str(), " ) )\n\n"})
+    for (const char* text :
+         {"( make_tokdef ", name.c_str(), " exp\n", "  ( make_int ~signed_int ", value.c_str(), " ) )\n\n"})
         add_to_tokdef(text);
 }
 
 }  // namespace
 
-#define PRAGMA_ROW(option, check, warn, dont)                                  \
-    {option "=check", "#pragma Ombrel " check "\n"},                           \
-        {option "=warn", "#pragma Ombrel " warn "\n"},                         \
-        {option "=dont", "#pragma Ombrel " dont "\n"}
+// A row of checks: the option's three settings, each the pragma of the
+// subject with the word for it ("warning" for =warn).
+#define PRAGMA_ROW(option, subject, check, dont)                    \
+    {option "=check", "#pragma Ombrel " subject " " check "\n"},    \
+        {option "=warn", "#pragma Ombrel " subject " warning\n"}, { \
+        option "=dont", "#pragma Ombrel " subject " " dont "\n"     \
+    }
 
 constexpr pragma_entry pragma_map[] = {
-    PRAGMA_ROW("complete_struct", "complete struct/union analysis on",
-               "complete struct/union analysis warning", "complete struct/union analysis off"),
-    PRAGMA_ROW("convert_all", "conversion analysis on", "conversion analysis warning",
-               "conversion analysis off"),
-    PRAGMA_ROW("convert_int", "conversion analysis (int-int) on",
-               "conversion analysis (int-int) warning", "conversion analysis (int-int) off"),
-    PRAGMA_ROW("convert_int_explicit", "conversion analysis (int-int explicit) on",
-               "conversion analysis (int-int explicit) warning",
-               "conversion analysis (int-int explicit) off"),
-    PRAGMA_ROW("convert_int_implicit", "conversion analysis (int-int implicit) on",
-               "conversion analysis (int-int implicit) warning",
-               "conversion analysis (int-int implicit) off"),
-    PRAGMA_ROW("convert_int_ptr", "conversion analysis (int-pointer) on",
-               "conversion analysis (int-pointer) warning",
-               "conversion analysis (int-pointer) off"),
-    PRAGMA_ROW("convert_ptr", "conversion analysis (pointer-pointer) on",
-               "conversion analysis (pointer-pointer) warning",
-               "conversion analysis (pointer-pointer) off"),
-    PRAGMA_ROW("discard_all", "discard analysis on", "discard analysis warning",
-               "discard analysis off"),
-    PRAGMA_ROW("discard_func_ret", "discard analysis (function return) on",
-               "discard analysis (function return) warning",
-               "discard analysis (function return) off"),
-    PRAGMA_ROW("unused_static", "discard analysis (static) on",
-               "discard analysis (static) warning", "discard analysis (static) off"),
-    PRAGMA_ROW("discard_value", "discard analysis (value) on", "discard analysis (value) warning",
-               "discard analysis (value) off"),
-    PRAGMA_ROW("variable", "variable analysis on", "variable analysis warning",
-               "variable analysis off"),
-    PRAGMA_ROW("weak_proto", "weak prototype analysis on", "weak prototype analysis warning",
-               "weak prototype analysis off"),
+    // clang-format off
+    //         option                  subject                                   =check      =dont
+    PRAGMA_ROW("complete_struct",      "complete struct/union analysis",         "on",       "off"),
+    PRAGMA_ROW("convert_all",          "conversion analysis",                    "on",       "off"),
+    PRAGMA_ROW("convert_int",          "conversion analysis (int-int)",          "on",       "off"),
+    PRAGMA_ROW("convert_int_explicit", "conversion analysis (int-int explicit)", "on",       "off"),
+    PRAGMA_ROW("convert_int_implicit", "conversion analysis (int-int implicit)", "on",       "off"),
+    PRAGMA_ROW("convert_int_ptr",      "conversion analysis (int-pointer)",      "on",       "off"),
+    PRAGMA_ROW("convert_ptr",          "conversion analysis (pointer-pointer)",  "on",       "off"),
+    PRAGMA_ROW("discard_all",          "discard analysis",                       "on",       "off"),
+    PRAGMA_ROW("discard_func_ret",     "discard analysis (function return)",     "on",       "off"),
+    PRAGMA_ROW("unused_static",        "discard analysis (static)",              "on",       "off"),
+    PRAGMA_ROW("discard_value",        "discard analysis (value)",               "on",       "off"),
+    PRAGMA_ROW("variable",             "variable analysis",                      "on",       "off"),
+    PRAGMA_ROW("weak_proto",           "weak prototype analysis",                "on",       "off"),
     // Checking implicit declarations means switching the feature off.
-    PRAGMA_ROW("implicit_func", "implicit function declaration off",
-               "implicit function declaration warning", "implicit function declaration on"),
-    PRAGMA_ROW("interface_decl", "incompatible interface declaration disallow",
-               "incompatible interface declaration warning",
-               "incompatible interface declaration allow"),
-    PRAGMA_ROW("void_ret", "incompatible void return disallow",
-               "incompatible void return warning", "incompatible void return allow"),
+    PRAGMA_ROW("implicit_func",        "implicit function declaration",          "off",      "on"),
+    PRAGMA_ROW("interface_decl",       "incompatible interface declaration",     "disallow", "allow"),
+    PRAGMA_ROW("void_ret",             "incompatible void return",               "disallow", "allow"),
     {"printf=check", "#undef __NO_PRINTF_CHECKS\n"},
-    {"printf=warn", "#undef __NO_PRINTF_CHECKS\n"},
-    {"printf=dont", "#ifndef __NO_PRINTF_CHECKS\n#define __NO_PRINTF_CHECKS 1\n#endif\n"},
-    PRAGMA_ROW("unreached", "unreachable code disallow", "unreachable code warning",
-               "unreachable code allow"),
-    PRAGMA_ROW("fall_thru", "fall into case disallow", "fall into case warning",
-               "fall into case allow"),
-    {"start_scope", "#pragma Ombrel begin\n"},
-    {"end_scope", "#pragma Ombrel end\n"},
-    {nullptr, nullptr},
+    {"printf=warn",  "#undef __NO_PRINTF_CHECKS\n"},
+    {"printf=dont",  "#ifndef __NO_PRINTF_CHECKS\n#define __NO_PRINTF_CHECKS 1\n#endif\n"},
+    PRAGMA_ROW("unreached",            "unreachable code",                       "disallow", "allow"),
+    PRAGMA_ROW("fall_thru",            "fall into case",                         "disallow", "allow"),
+    {"start_scope", scope_begin},
+    {"end_scope",   "#pragma Ombrel end\n"},
+    {nullptr,       nullptr},
+    // clang-format on
 };
 
 #undef PRAGMA_ROW
@@ -233,9 +214,9 @@ void add_pragma(const char* option) {
         return;
     }
     // The first compilation-mode option opens the scope, known or not.
-    if (start_scope) {
-        add_to_startup(start_scope);
-        start_scope = nullptr;
+    if (!scope_opened) {
+        add_to_startup(scope_begin);
+        scope_opened = true;
     }
     for (const pragma_entry* p = pragma_map; p->option; ++p) {
         if (std::strcmp(p->option, option) == 0) {

@@ -2,8 +2,14 @@
 # installation whose tools are all the recording stand-in.
 import os
 import shutil
+import sys
 
 import lit.formats
+
+tests_dir = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [tests_dir, os.path.join(tests_dir, 'standin')]
+import installation  # noqa: E402
+import lit_times  # noqa: E402
 
 config.name = 'wyc'
 config.test_format = lit.formats.ShTest(execute_external=True)
@@ -11,6 +17,7 @@ config.suffixes = ['.test']
 config.excludes = ['Inputs']
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = config.wyc_e2e_binary
+lit_times.discard(config.test_exec_root)
 
 # Nothing of the caller's environment that steers the driver or the stand-in
 # may leak into a test.
@@ -23,35 +30,18 @@ for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR',
 # the driver must be seen to work without it.
 os.environ['LIT_PRESERVES_TMP'] = '1'
 
-
-def make_wycdir(root, standin):
-    """A fresh installation: every tool a link to the stand-in, an empty env dir."""
-    shutil.rmtree(root, ignore_errors=True)
-    tools = {
-        'lin_i386/bin': ('nuvc', 'nuvcpp', 'nld', 'xlat386', 'nview',
-                         'spec_binder', 'zel_o'),
-        'bin': ('as', 'ld', 'cc', 'nnc', 'pl_nuv'),
-    }
-    for sub, names in tools.items():
-        os.makedirs(os.path.join(root, sub))
-        for name in names:
-            os.symlink(standin, os.path.join(root, sub, name))
-    os.makedirs(os.path.join(root, 'lin_i386', 'env'))
-
-
 # Tests that count the driver's system calls need strace.
 if shutil.which('strace'):
     config.available_features.add('strace')
 
-# Shared by every test running at once: read it, never write it. A test that
-# needs its own environments or tools copies it (cp -a %wycdir %t/inst; the
-# links stay valid) and runs env WYCDIR=%t/inst %wycbin.
+# Shared by every test running at once, also those of other lit runs (CTest
+# starts one per file): read it, never write it. A test that needs its own
+# environments or tools copies it (cp -a %wycdir %t/inst; the links stay
+# valid) and runs env WYCDIR=%t/inst %wycbin.
 wycdir = os.path.join(config.wyc_e2e_binary, 'wycdir')
-make_wycdir(wycdir, config.standin)
+roles = installation.shared(wycdir, config.standin)
 
-tools = ' '.join('-E%s:%s/bin/%s' % (code, wycdir, name)
-                 for code, name in (('a', 'as'), ('l', 'ld'), ('C', 'cc'),
-                                    ('T', 'nnc'), ('P', 'pl_nuv')))
+tools = ' '.join('-E%s:%s/%s' % (r.letter, wycdir, r.path) for r in installation.outside_tree(roles))
 
 # The tool names first, so they never touch the paths substituted below; "not"
 # and "count" only where a command starts, so that a word in a message is left

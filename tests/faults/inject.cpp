@@ -51,28 +51,24 @@ namespace {
 
 constexpr std::string_view self = "wyc-fault-inject";
 
-void say(std::string_view text)
-{
+void say(std::string_view text) {
     std::string line = std::string(self) + ": " + std::string(text) + "\n";
     (void)!write(2, line.data(), line.size());
 }
 
-[[noreturn]] void fail(std::string_view text)
-{
+[[noreturn]] void fail(std::string_view text) {
     say(text);
     _exit(125);
 }
 
-std::string_view env(const char *name)
-{
-    const char *value = std::getenv(name);
+std::string_view env(const char* name) {
+    const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 
-long number(std::string_view text, long low, long high)
-{
+long number(std::string_view text, long low, long high) {
     std::string copy(text);
-    char *end = nullptr;
+    char* end = nullptr;
     errno = 0;
     long n = std::strtol(copy.c_str(), &end, 10);
     if (copy.empty() || *end != '\0' || errno != 0 || n < low || n > high)
@@ -81,15 +77,12 @@ long number(std::string_view text, long low, long high)
 }
 
 // Before anything else is opened: what the caller let this process inherit.
-void record_descriptors(std::string_view name)
-{
+void record_descriptors(std::string_view name) {
     std::string_view path = env("WYC_FAULT_FDLOG");
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     std::string line = std::string(name) + ":";
     for (int fd = 0; fd < 1024; fd++)
-        if (fcntl(fd, F_GETFD) != -1)
-            line += " " + std::to_string(fd);
+        if (fcntl(fd, F_GETFD) != -1) line += " " + std::to_string(fd);
     line += '\n';
     int out = open(std::string(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (out < 0 || write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
@@ -97,26 +90,22 @@ void record_descriptors(std::string_view name)
     close(out);
 }
 
-[[noreturn]] void run(char **argv)
-{
+[[noreturn]] void run(char** argv) {
     execv(argv[0], argv);
     fail(std::string("cannot execute ") + argv[0] + ": " + std::strerror(errno));
 }
 
 // The read-only view of each directory is this process's own: the caller,
 // outside the namespace, still sees and can clean up what was left there.
-void make_read_only(std::string_view dirs)
-{
-    if (unshare(CLONE_NEWNS) != 0)
-        fail(std::string("cannot make a mount namespace: ") + std::strerror(errno));
+void make_read_only(std::string_view dirs) {
+    if (unshare(CLONE_NEWNS) != 0) fail(std::string("cannot make a mount namespace: ") + std::strerror(errno));
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         fail(std::string("cannot make the mounts private: ") + std::strerror(errno));
     while (!dirs.empty()) {
         size_t colon = dirs.find(':');
         std::string dir(dirs.substr(0, colon));
         dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
-        if (dir.empty())
-            continue;
+        if (dir.empty()) continue;
         if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
             mount("none", dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             fail("cannot make " + dir + " read-only: " + std::strerror(errno));
@@ -127,38 +116,31 @@ void make_read_only(std::string_view dirs)
         fail(std::string("cannot enter the working directory again: ") + std::strerror(errno));
 }
 
-void limit_file_size(rlim_t bytes)
-{
-    std::signal(SIGXFSZ, SIG_IGN); // inherited: the write fails instead of killing
+void limit_file_size(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);  // inherited: the write fails instead of killing
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = bytes;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        fail(std::string("cannot limit the file size: ") + std::strerror(errno));
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail(std::string("cannot limit the file size: ") + std::strerror(errno));
 }
 
 volatile sig_atomic_t child = 0;
 volatile sig_atomic_t forwarded = 0;
 
 // The driver stops a tool with SIGTERM: the program under way goes with it.
-extern "C" void forward(int sig)
-{
+extern "C" void forward(int sig) {
     forwarded = sig;
-    if (child > 0)
-        kill(child, sig);
+    if (child > 0) kill(child, sig);
 }
 
 // Runs PROGRAM to its end and returns only if it succeeded.
-void run_to_end(char **argv)
-{
+void run_to_end(char** argv) {
     struct sigaction sa {};
     sa.sa_handler = forward;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT})
-        sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
     pid_t pid = fork();
-    if (pid < 0)
-        fail(std::string("cannot fork: ") + std::strerror(errno));
+    if (pid < 0) fail(std::string("cannot fork: ") + std::strerror(errno));
     if (pid == 0) {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
@@ -167,45 +149,35 @@ void run_to_end(char **argv)
     child = pid;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            fail(std::string("cannot wait: ") + std::strerror(errno));
+        if (errno != EINTR) fail(std::string("cannot wait: ") + std::strerror(errno));
     child = 0;
-    if (forwarded != 0)
-        die_of_signal(forwarded);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return;
+    if (forwarded != 0) die_of_signal(forwarded);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     if (WIFSIGNALED(status)) {
-        say(std::string(argv[0]) + " failed before the fault: signal " +
-            std::to_string(WTERMSIG(status)));
+        say(std::string(argv[0]) + " failed before the fault: signal " + std::to_string(WTERMSIG(status)));
         die_of_signal(WTERMSIG(status));
     }
-    say(std::string(argv[0]) + " failed before the fault: status " +
-        std::to_string(WEXITSTATUS(status)));
+    say(std::string(argv[0]) + " failed before the fault: status " + std::to_string(WEXITSTATUS(status)));
     _exit(WEXITSTATUS(status));
 }
 
-[[noreturn]] void hang(const std::string &ready)
-{
+[[noreturn]] void hang(const std::string& ready) {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     if (!ready.empty()) {
         int fd = open(ready.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            fail("cannot write " + ready);
+        if (fd < 0) fail("cannot write " + ready);
         std::string pid = std::to_string(getpid()) + "\n";
         (void)!write(fd, pid.data(), pid.size());
         close(fd);
     }
-    for (;;)
-        pause();
+    for (;;) pause();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
-    if (argc < 2)
-        fail("usage: wyc-fault-inject PROGRAM [ARGUMENT...]");
+int main(int argc, char** argv) {
+    if (argc < 2) fail("usage: wyc-fault-inject PROGRAM [ARGUMENT...]");
     std::string_view program = argv[1];
     size_t slash = program.rfind('/');
     record_descriptors(slash == std::string_view::npos ? program : program.substr(slash + 1));
@@ -214,15 +186,13 @@ int main(int argc, char **argv)
     std::string dirs(env("WYC_FAULT_DIRS"));
     std::string ready(env("WYC_FAULT_READY"));
     // PROGRAM may be the driver, whose own tools must not take the fault too.
-    for (const char *name : {"WYC_FAULT", "WYC_FAULT_DIRS", "WYC_FAULT_READY", "WYC_FAULT_FDLOG"})
-        unsetenv(name);
+    for (const char* name : {"WYC_FAULT", "WYC_FAULT_DIRS", "WYC_FAULT_READY", "WYC_FAULT_FDLOG"}) unsetenv(name);
 
     std::string_view kind = std::string_view(fault).substr(0, fault.find('='));
     std::string_view value =
         fault.find('=') == std::string::npos ? "" : std::string_view(fault).substr(fault.find('=') + 1);
-    char **command = argv + 1;
-    if (kind.empty())
-        run(command);
+    char** command = argv + 1;
+    if (kind.empty()) run(command);
     if (kind == "readonly") {
         make_read_only(dirs);
         run(command);

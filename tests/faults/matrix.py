@@ -30,6 +30,10 @@ import sys
 import textwrap
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                'standin'))
+import installation  # noqa: E402
+
 # A hung tool or a stuck driver must not hold the whole suite: every wait is
 # bounded, generously, since CI runs this beside everything else and
 # sanitized.
@@ -363,19 +367,10 @@ class StandinSuite(Suite):
                          os.path.join(opts.out, 'standin', 'tree'), 'standin')
 
     def prepare(self):
-        tools = {'lin_i386/bin': ('nuvc', 'nuvcpp', 'nld', 'xlat386', 'nview', 'spec_binder',
-                                  'zel_o'),
-                 'bin': ('as', 'ld', 'cc', 'nnc', 'pl_nuv')}
-        for sub, names in tools.items():
-            os.makedirs(os.path.join(self.tree, sub))
-            for name in names:
-                os.symlink(self.opts.standin, os.path.join(self.tree, sub, name))
+        roles = installation.make(self.tree, self.opts.standin)
         envdir = os.path.join(self.tree, 'lin_i386', 'env')
-        os.makedirs(envdir)
-        write(os.path.join(envdir, 'standin'), b''.join(
-            b'+%s "%%s/bin/%s"\n' % (key, name)
-            for key, name in ((b'AS', b'as'), (b'LD', b'ld'), (b'CC', b'cc'),
-                              (b'NNC', b'nnc'), (b'PL_NUV', b'pl_nuv'))))
+        write(os.path.join(envdir, 'standin'), ''.join(
+            '+%s "%%s/%s"\n' % (r.key, r.path) for r in installation.outside_tree(roles)).encode())
         # The environments that capsule archives and the driver's modes read.
         for name in ('unix95', 'wyc_pp', 'wyc_diag', 'wyc_time', 'wsl'):
             write(os.path.join(envdir, name), b'# Nothing to add for the stand-in.\n')

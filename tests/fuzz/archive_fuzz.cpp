@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;  // fmemopen refuses an empty buffer
     std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!in) return 0;
-    archive_type = size % 2 ? NUV_ARCHIVE : BINARY_OBJ;
+    int type = size % 2 ? NUV_ARCHIVE : BINARY_OBJ;
     filename* members = nullptr;
     list* options = nullptr;
-    read_archive("fuzz.ta", in, &members, &options);
+    read_archive("fuzz.ta", type, in, &members, &options);
     std::fclose(in);
     free_list(options);
     fuzz::empty_scratch();

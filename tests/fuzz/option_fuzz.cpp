@@ -17,8 +17,10 @@ void check(int status, const match_result& r) {
     if (status != MATCH_FOUND) return;
     if (r.count < 0 || r.count > max_commands) std::abort();
     for (int i = 0; i < r.count; ++i)
-        if (!r.commands[i]) std::abort();
-        else (void)std::strlen(r.commands[i]);
+        if (!r.commands[i])
+            std::abort();
+        else
+            (void)std::strlen(r.commands[i]);
 }
 
 }  // namespace

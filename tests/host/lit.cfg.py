@@ -2,6 +2,7 @@
 # (the build's dist/ tree, read through the environment "host"): real
 # compiles, real programs run, compared with the system C compiler's.
 import os
+import sys
 
 import lit.formats
 
@@ -11,6 +12,10 @@ config.suffixes = ['.test']
 config.excludes = ['Inputs']
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = config.wyc_host_binary
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import lit_times  # noqa: E402
+lit_times.discard(config.test_exec_root)
 
 for var in ('WYCOPTS', 'WYCENV', 'WYCDIR', 'TMPDIR', 'CFLAGS', 'CPPFLAGS', 'LDFLAGS',
             'LIBRARY_PATH', 'C_INCLUDE_PATH', 'CPATH', 'GCC_EXEC_PREFIX'):

@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,7 +37,7 @@ const std::string chunk_a(5000, 'a');
 
 // Every global an archive test touches, saved and put back.
 struct saved_state {
-    int type = archive_type, full = archive_full, links = archive_links;
+    int full = archive_full, links = archive_links;
     int names = archive_names, options = archive_options;
     int dry = dry_run, verb = verbose, warn = warnings, status = exit_status;
     int specs = link_specs, diag = flag_diag, allow = allow_specs;
@@ -54,7 +54,7 @@ struct saved_state {
         std::memcpy(s.data(), stops, table_size);
     }
     void restore() const {
-        archive_type = type, archive_full = full, archive_links = links;
+        archive_full = full, archive_links = links;
         archive_names = names, archive_options = options;
         dry_run = dry, verbose = verb, warnings = warn, exit_status = status;
         link_specs = specs, flag_diag = diag, allow_specs = allow;
@@ -96,6 +96,7 @@ std::vector<filename*> records(filename* f) {
 class Archive : public ::testing::Test {
 protected:
     saved_state saved;
+    int type = NUV_ARCHIVE;  // of the archives the test builds and splits
     fs::path old_cwd = fs::current_path();
     fs::path root;
 
@@ -115,7 +116,7 @@ protected:
         dry_run = verbose = 0;
         warnings = 1;
         exit_status = 0;
-        archive_type = NUV_ARCHIVE;
+        type = NUV_ARCHIVE;
         archive_full = archive_links = archive_names = archive_options = 1;
         std::memset(keeps, 0, table_size);
         std::memset(keeps_aux, 0, table_size);
@@ -131,9 +132,9 @@ protected:
         saved.restore();
     }
 
-    static int build(const char* archive, std::vector<const char*> words) {
+    int build(const char* archive, std::vector<const char*> words) const {
         words.push_back(nullptr);
-        return build_archive(archive, words.data());
+        return build_archive(archive, type, words.data());
     }
 
     // Splits, giving back the members and what was said on standard error.
@@ -144,10 +145,10 @@ protected:
         std::vector<filename*> members;
     };
 
-    static split_outcome split(const char* archive) {
+    split_outcome split(const char* archive) const {
         filename* members = nullptr;
         testing::internal::CaptureStderr();
-        int result = split_archive(archive, &members);
+        int result = split_archive(archive, type, &members);
         std::string err = testing::internal::GetCapturedStderr();
         return {result, err, records(members)};
     }
@@ -178,6 +179,7 @@ std::string expand_cwd(const std::string& s) {
     return out;
 }
 
+// clang-format off
 const std::vector<build_case> build_cases = {
     {"capsules with the default settings", {}, NUV_ARCHIVE,
      {{"x.j", capsule}, {"y.j", ""}}, {"x.j", "y.j"},
@@ -218,12 +220,13 @@ const std::vector<build_case> build_cases = {
     {"-l after -c links again", {"-c", "-l"}, BINARY_OBJ,
      {{"x.b", "B"}}, {"x.b"}, "!NUV\n> 1234567890 @x.b\n-\n"},
 };
+// clang-format on
 
 TEST_F(Archive, BuildsByteExactArchives) {
     for (const build_case& c : build_cases) {
         SCOPED_TRACE(c.what);
         archive_full = archive_links = archive_names = archive_options = 1;
-        archive_type = c.type;
+        type = c.type;
         opt_joiner = words_of(c.joiner);
         process_archive_opt();
         for (const auto& [path, bytes] : c.files) {
@@ -265,24 +268,21 @@ TEST_F(Archive, BuildFailuresAreReported) {
     put("x.j", capsule);
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("a.ta", {"x.j", "missing.j", "x.j"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Can't open missing.j for archiving.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Can't open missing.j for archiving.\n"));
     // What was written before the failure stays for the caller to remove.
     EXPECT_EQ(slurp("a.ta"), "!NUV\n+ 12 x.j\n" + capsule);
     EXPECT_EQ(exit_status, 1);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("nodir/a.ta", {"x.j"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Can't open output archive, nodir/a.ta.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Can't open output archive, nodir/a.ta.\n"));
 
     // A directory opens for reading but yields nothing: it must not be
     // recorded as an empty member.
     fs::create_directory("d.j");
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("b.ta", {"d.j"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Can't read d.j for archiving.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Can't read d.j for archiving.\n"));
 }
 
 TEST_F(Archive, NamesTheSplitterWouldMisreadAreRefused) {
@@ -303,8 +303,7 @@ TEST_F(Archive, FullDiskIsAWriteError) {
     put("x.j", capsule);
     testing::internal::CaptureStderr();
     EXPECT_EQ(build("/dev/full", {"x.j", "+", "-g"}), 1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                HasSubstr("Error: Write error in archive /dev/full.\n"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: Write error in archive /dev/full.\n"));
 }
 
 TEST_F(Archive, DryRunBuildWritesNothing) {
@@ -319,7 +318,7 @@ TEST_F(Archive, VerboseBuildNamesEachWord) {
     put("y.b", "Y");
     testing::internal::CaptureStdout();
     EXPECT_EQ(build("a.ta", {"x.j", "+", "-g"}), 0);
-    archive_type = BINARY_OBJ;
+    type = BINARY_OBJ;
     EXPECT_EQ(build("b.o", {"y.b"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "... archive file x.j\n... archive option -g\n... archive file y.b (link)\n");
@@ -342,7 +341,11 @@ TEST_F(Archive, SplitRestoresEveryMemberTypedByItsName) {
     EXPECT_EQ(err, "");
     ASSERT_EQ(members.size(), 4u);
     const std::string tmp = tempdir;
-    struct expect { std::string name; int type; std::string bytes; };
+    struct expect {
+        std::string name;
+        int type;
+        std::string bytes;
+    };
     const expect want[] = {{tmp + "/x.j", INDEP_CAPSULE, capsule},
                            {tmp + "/y.j", INDEP_CAPSULE, ""},
                            {tmp + "/big.j", INDEP_CAPSULE, big},
@@ -352,7 +355,7 @@ TEST_F(Archive, SplitRestoresEveryMemberTypedByItsName) {
         EXPECT_EQ(members[i]->name, want[i].name);
         EXPECT_EQ(members[i]->type, want[i].type);
         EXPECT_EQ(members[i]->storage, TEMP_FILE);
-        EXPECT_EQ(members[i]->aux, nullptr);
+        EXPECT_EQ(members[i]->members, nullptr);
         EXPECT_EQ(slurp(members[i]->name), want[i].bytes);
     }
     // The members of a NUV archive are separate inputs.
@@ -441,7 +444,7 @@ TEST_F(Archive, VerboseSplitNamesEachFile) {
     verbose = 1;
     put("lib.k", "K");
     put("a.ta", "!NUV\n+ 1 x.j\nX> 0 lib.k\n-\n-g\n");
-    archive_type = BINARY_OBJ;
+    type = BINARY_OBJ;
     testing::internal::CaptureStdout();
     auto [result, err, members] = split("a.ta");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -450,7 +453,11 @@ TEST_F(Archive, VerboseSplitNamesEachFile) {
 }
 
 TEST_F(Archive, LinkEntriesNameTheFileItself) {
-    struct link_case { const char* what; std::string time; bool warns; };
+    struct link_case {
+        const char* what;
+        std::string time;
+        bool warns;
+    };
     const link_case cases[] = {
         {"unchanged", std::to_string(member_time), false},
         {"modified since", std::to_string(member_time - 1), true},
@@ -466,8 +473,7 @@ TEST_F(Archive, LinkEntriesNameTheFileItself) {
         EXPECT_STREQ(members[0]->name, "lib.k");
         EXPECT_EQ(members[0]->type, C_SPEC);
         EXPECT_EQ(members[0]->storage, PRESERVED_FILE);
-        EXPECT_EQ(err.find("Warning: Date stamp on file lib.k has changed.\n") != std::string::npos,
-                  c.warns);
+        EXPECT_EQ(err.find("Warning: Date stamp on file lib.k has changed.\n") != std::string::npos, c.warns);
         EXPECT_EQ(exit_status, 0);
     }
     EXPECT_EQ(slurp("lib.k"), "K");
@@ -477,7 +483,7 @@ TEST_F(Archive, MembersOfAJoinedFileShareOneNumber) {
     put("lib.k", "K");
     const std::string bytes = "!NUV\n+ 1 x.b\nB+ 1 x.k\nK> 0 lib.k\n-\n";
     put("x.o", bytes);
-    archive_type = BINARY_OBJ;
+    type = BINARY_OBJ;
     auto [result, err, members] = split("x.o");
     EXPECT_EQ(result, 0);
     ASSERT_EQ(members.size(), 3u);
@@ -497,7 +503,7 @@ protected:
 
     void SetUp() override {
         Archive::SetUp();
-        archive_type = BINARY_OBJ;
+        type = BINARY_OBJ;
         keeps[BINARY_OBJ] = 1;
         put("x.o", bytes);
         named.name = "x.o";
@@ -514,7 +520,7 @@ TEST_F(OwnName, StaysInTheTemporaryDirectoryUnlessKept) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(std::string(members[0]->name), std::string(tempdir) + "/x.o");
     EXPECT_EQ(members[0]->storage, TEMP_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp(members[0]->name), "OBJECT");
     EXPECT_EQ(slurp(members[1]->name), "SPEC");
     EXPECT_EQ(slurp("x.o"), bytes);
@@ -530,7 +536,7 @@ TEST_F(OwnName, KeptBesideANamedArchive) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_STREQ(members[0]->name, "x.o+");
     EXPECT_EQ(members[0]->storage, OUTPUT_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp("x.o+"), "OBJECT");
     EXPECT_EQ(slurp("x.o"), bytes);
     EXPECT_EQ(slurp(members[1]->name), "SPEC");
@@ -546,7 +552,7 @@ TEST_F(OwnName, ReplacesAnArchiveThatIsNoNamedInputOnlyOnceClosed) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_STREQ(members[0]->name, "x.o");
     EXPECT_EQ(members[0]->storage, OUTPUT_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp("x.o"), "OBJECT");
     // Read in full: the member after it came out whole.
     EXPECT_EQ(slurp(members[1]->name), "SPEC");
@@ -562,7 +568,7 @@ TEST_F(OwnName, AFailedRenameFailsTheSplit) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(std::string(members[0]->name), std::string(tempdir) + "/x.o");
     EXPECT_EQ(members[0]->storage, TEMP_FILE);
-    EXPECT_EQ(members[0]->aux, nullptr);
+    EXPECT_EQ(members[0]->members, nullptr);
     EXPECT_EQ(slurp("x.o"), bytes);
 }
 
@@ -627,6 +633,7 @@ struct bad_archive {
     const char* message;  // completed by " bad.ta."
 };
 
+// clang-format off
 const std::vector<bad_archive> bad_archives = {
     {"empty file", "", "Illegal input archive,"},
     {"magic without newline", "!NUV", "Illegal input archive,"},
@@ -663,6 +670,7 @@ const std::vector<bad_archive> bad_archives = {
     {"LENGTH as big as it gets", "!NUV\n+ 9223372036854775807 x.j\nabc", "Read error in archive"},
     {"continuation past the end", "!NUV\n+ 1 x.j\nX+ 5 +\nab", "Read error in archive"},
 };
+// clang-format on
 
 TEST_F(Archive, MalformedArchivesAreRefused) {
     for (const bad_archive& c : bad_archives) {
@@ -697,7 +705,10 @@ TEST_F(Archive, AMissingArchiveCannotBeOpened) {
 }
 
 TEST_F(Archive, IsArchiveReadsOnlyTheFirstLine) {
-    struct first_line { std::string bytes; bool archive; };
+    struct first_line {
+        std::string bytes;
+        bool archive;
+    };
     const first_line cases[] = {
         {"!NUV\n", true},
         {"!NUV\n+ 0 x.j\n-\n", true},
@@ -705,7 +716,9 @@ TEST_F(Archive, IsArchiveReadsOnlyTheFirstLine) {
         {"!NUVX\n", false},
         {"!NU\n", false},
         {"", false},
-        {"\x7f" "ELF", false},
+        {"\x7f"
+         "ELF",
+         false},
     };
     for (const first_line& c : cases) {
         SCOPED_TRACE(c.bytes);

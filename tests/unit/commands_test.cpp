@@ -51,8 +51,7 @@ protected:
         if (!mkdtemp(tmpl)) return "";
         shm_ = tmpl;
         struct stat a, b;
-        if (stat(dir_.c_str(), &a) != 0 || stat(shm_.c_str(), &b) != 0 || a.st_dev == b.st_dev)
-            return "";
+        if (stat(dir_.c_str(), &a) != 0 || stat(shm_.c_str(), &b) != 0 || a.st_dev == b.st_dev) return "";
         return shm_;
     }
 
@@ -85,8 +84,7 @@ TEST_F(FileCommands, AFailedCopyLeavesTheSource) {
     ASSERT_EQ(mkdir(to.c_str(), 0700), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(move_file(from.c_str(), to.c_str()), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: Can't open copy destination file, " + to + "."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't open copy destination file, " + to + "."),
               std::string::npos);
     EXPECT_EQ(slurp(from), "keep me");
     EXPECT_EQ(exit_status, 1);
@@ -102,8 +100,7 @@ TEST_F(FileCommands, AnUnreadableSourceIsNotReportedAsMoved) {
     spit(from + "/inside", "x");
     testing::internal::CaptureStderr();
     EXPECT_EQ(move_file(from.c_str(), path("d").c_str()), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Reading error when copying " + from),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Reading error when copying " + from), std::string::npos);
     EXPECT_EQ(slurp(from + "/inside"), "x");
 }
 
@@ -119,9 +116,9 @@ TEST_F(FileCommands, MoveWithinAFileSystemAndOntoItself) {
 TEST_F(FileCommands, AFailedRenameIsReported) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(move_file(path("none").c_str(), path("b").c_str()), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: Can't rename " + path("none") + " to " + path("b") + "."),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("Error: Can't rename " + path("none") + " to " + path("b") + "."),
+        std::string::npos);
 }
 
 TEST_F(FileCommands, RemoveTakesAWholeTreeButNoLinkTarget) {
@@ -166,8 +163,7 @@ TEST_F(FileCommands, RemoveReportsAPathItCannotReach) {
     std::string bad = path("plain/below");
     testing::internal::CaptureStderr();
     EXPECT_EQ(remove_file(bad.c_str()), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't remove " + bad + "."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't remove " + bad + "."), std::string::npos);
 }
 
 TEST_F(FileCommands, RemoveHandlesPathsLongerThanAnyFixedBuffer) {
@@ -206,8 +202,7 @@ TEST_F(FileCommands, TouchReportsAFileItCannotOpen) {
     std::string bad = path("missing/t");
     testing::internal::CaptureStderr();
     EXPECT_NE(touch_file(bad.c_str(), "-k"), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't touch file, " + bad + "."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't touch file, " + bad + "."), std::string::npos);
 }
 
 TEST_F(FileCommands, MakeDirIsPrivateAndRefusesAnExistingName) {
@@ -243,8 +238,7 @@ TEST_F(FileCommands, ReadFileReportsAShortInput) {
     ASSERT_NE(in, nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(read_file(path("out").c_str(), "wb", 9000, in), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: Reading error when creating " + path("out") + "."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Reading error when creating " + path("out") + "."),
               std::string::npos);
     std::fclose(in);
 }
@@ -256,8 +250,7 @@ TEST_F(FileCommands, ReadFileReportsADestinationItCannotOpen) {
     std::string bad = path("missing/out");
     testing::internal::CaptureStderr();
     EXPECT_EQ(read_file(bad.c_str(), "wb", 3, in), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: Can't open copy destination file, " + bad + "."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't open copy destination file, " + bad + "."),
               std::string::npos);
     std::fclose(in);
 }
@@ -278,8 +271,7 @@ TEST_F(FileCommands, ReadFileInADryRunStepsOverTheBytes) {
     std::FILE* p = fdopen(fds[0], "rb");
     testing::internal::CaptureStderr();
     EXPECT_EQ(read_file("member", "wb", 10, p), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error when stepping over member."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error when stepping over member."), std::string::npos);
     std::fclose(p);
     close(fds[1]);
 }
@@ -298,8 +290,7 @@ TEST_F(FileCommands, WriteFileCopiesTheWholeSourceToAStream) {
 TEST_F(FileCommands, WriteFileReportsItsFailures) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(write_file(path("none").c_str(), "rb", stdout), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: Can't open copy source file, " + path("none") + "."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Can't open copy source file, " + path("none") + "."),
               std::string::npos);
 
     std::FILE* full = std::fopen("/dev/full", "wb");
@@ -308,8 +299,7 @@ TEST_F(FileCommands, WriteFileReportsItsFailures) {
     spit(path("src"), pattern(6000));
     testing::internal::CaptureStderr();
     EXPECT_EQ(write_file(path("src").c_str(), "rb", full), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Error: Writing error when copying " + path("src") + "."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Writing error when copying " + path("src") + "."),
               std::string::npos);
     std::fclose(full);
 }

@@ -19,7 +19,6 @@
 #include "settings/flags.h"
 #include "settings/wycdir.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,8 +73,8 @@ struct environ_fixture : testing::Test {
 
 struct line_case {
     const char* text;
-    const char* value;      // temporary_dir afterwards
-    const char* warnings;   // the warnings, in order, without the prefixes
+    const char* value;     // temporary_dir afterwards
+    const char* warnings;  // the warnings, in order, without the prefixes
 };
 
 TEST_F(environ_fixture, SettingLines) {
@@ -93,8 +92,7 @@ TEST_F(environ_fixture, SettingLines) {
         {"+TEMP\n", "", "Illegal environmental variable, +TEMP|Illegal environmental value for +TEMP|"},
         {"+TEMP", "", "Illegal environmental variable, +TEMP|Illegal environmental value for +TEMP|"},
         {"+TEMP   \n", "", "Illegal environmental value for +TEMP|"},
-        {"+TEMP 'q'\n", "q'",
-         "Illegal environmental value for +TEMP|Illegal environmental value for +TEMP|"},
+        {"+TEMP 'q'\n", "q'", "Illegal environmental value for +TEMP|Illegal environmental value for +TEMP|"},
         {"+TEMP \"v\" junk\n", "v", "Illegal environmental value for +TEMP|"},
         {"+TEMP \"last\"", "last", "Illegal environmental value for +TEMP|"},
         // Lines that are not setting lines are passed over in silence.
@@ -131,13 +129,12 @@ TEST_F(environ_fixture, LongLinesAreReadInPieces) {
 }
 
 TEST_F(environ_fixture, KeysReachTheirSettings) {
-    std::string err = read(
-        "+FLAG_LD \"-s -x\"\n"
-        ">FLAG_LD \"-y\"\n"
-        "+CC \"/a/cc -q\"\n"
-        "<CC \"/w\"\n"
-        "+NOSUCH \"v\"\n"
-        "+ENVIRONMENT \"v\"\n");
+    std::string err = read("+FLAG_LD \"-s -x\"\n"
+                           ">FLAG_LD \"-y\"\n"
+                           "+CC \"/a/cc -q\"\n"
+                           "<CC \"/w\"\n"
+                           "+NOSUCH \"v\"\n"
+                           "+ENVIRONMENT \"v\"\n");
     EXPECT_NE(err.find("Warning: Unknown environmental variable, >FLAG_LD."), std::string::npos) << err;
     EXPECT_NE(err.find("Warning: Unknown environmental variable, +NOSUCH."), std::string::npos) << err;
     EXPECT_NE(err.find("Warning: +E options no longer supported."), std::string::npos) << err;
@@ -179,9 +176,8 @@ TEST_F(environ_fixture, SearchPath) {
     read_env("missing");
     show_envpath();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err,
-              "Warning: Can't find environment, missing.\n"
-              "Information: Environment path is \"/first:/inst/env:.\".\n");
+    EXPECT_EQ(err, "Warning: Can't find environment, missing.\n"
+                   "Information: Environment path is \"/first:/inst/env:.\".\n");
     EXPECT_EQ(exit_status, 0);
 }
 

@@ -47,8 +47,7 @@ void child_ended(int) {}
 class Execute : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings_ = {dry_run, verbose, taciturn, show_errors, tidy_up, flag_keep_err,
-                     exit_status, last_return};
+        settings_ = {dry_run, verbose, taciturn, show_errors, tidy_up, flag_keep_err, exit_status, last_return};
         saved_exec_error_ = exec_error;
         saved_environment_ = environment;
         saved_inputs_ = input_files;
@@ -105,8 +104,7 @@ protected:
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     void touch(const std::string& name) const { std::ofstream(path(name)) << "made"; }
 
-    static filename* run(std::initializer_list<const char*> words, filename* in = nullptr,
-                         filename* out = nullptr) {
+    static filename* run(std::initializer_list<const char*> words, filename* in = nullptr, filename* out = nullptr) {
         for (const char* w : words) cmd_string(w);
         return execute(in, out);
     }
@@ -119,7 +117,7 @@ private:
     char** saved_environment_ = nullptr;
     filename* saved_inputs_ = nullptr;
     sigset_t saved_wait_{}, saved_spawn_{}, old_mask_{};
-    struct sigaction old_actions_[5] {};
+    struct sigaction old_actions_[5]{};
 };
 
 TEST_F(Execute, EmptyStringsNeverReachTheCommandAndTheVectorGrows) {
@@ -154,8 +152,7 @@ TEST_F(Execute, AnEmptyCommandIsAnInternalErrorAndChangesNothing) {
     last_return = 7;
     testing::internal::CaptureStderr();
     EXPECT_EQ(execute(nullptr, pending), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Internal: Empty command."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Internal: Empty command."), std::string::npos);
     EXPECT_EQ(last_return, 7);
     EXPECT_EQ(junk, pending);
 }
@@ -194,6 +191,7 @@ TEST_F(Execute, AFailedCommandRemovesOnlyItsMadeRegularOutputs) {
     ASSERT_EQ(mkdir(path("dir.o").c_str(), 0700), 0);
     ASSERT_EQ(symlink(path("target").c_str(), path("link.o").c_str()), 0);
     input_files = record(path("named.c"), C_SOURCE, INPUT_FILE);
+    // clang-format off
     filename* outs = record(path("out.o"), BINARY_OBJ, OUTPUT_FILE,
                      record(path("kept.o"), BINARY_OBJ, PRESERVED_FILE,
                      record(path("temp.t"), DEP_CAPSULE, TEMP_FILE,
@@ -201,6 +199,7 @@ TEST_F(Execute, AFailedCommandRemovesOnlyItsMadeRegularOutputs) {
                      record(path("dir.o"), BINARY_OBJ, OUTPUT_FILE,
                      record(path("link.o"), BINARY_OBJ, OUTPUT_FILE,
                      record("/dev/null", BINARY_OBJ, OUTPUT_FILE)))))));
+    // clang-format on
     EXPECT_EQ(run({"/bin/false"}, nullptr, outs), nullptr);
     EXPECT_FALSE(exists(path("out.o")));
     for (const char* survivor : {"kept.o", "temp.t", "named.c", "dir.o", "link.o", "target"})
@@ -231,8 +230,7 @@ TEST_F(Execute, AProgramThatCannotBeStartedFailsAndTheRunGoesOn) {
         exit_status = 0;
         testing::internal::CaptureStderr();
         EXPECT_EQ(run({prog, "x"}), nullptr);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                      std::string("Fatal: Can't execute ") + prog + "."),
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("Fatal: Can't execute ") + prog + "."),
                   std::string::npos);
         EXPECT_EQ(last_return, 1);
         EXPECT_EQ(exit_status, 1);
@@ -268,8 +266,7 @@ TEST_F(Execute, VerboseShowsEveryCommandAndShowErrorsTheFailingOne) {
     run({"/bin/true", "a", "b"});
     run({"/bin/false", "c"});
     run({"builtin/touch", path("t").c_str()});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "/bin/true a b\n/bin/false c\nbuiltin/touch " + path("t") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "/bin/true a b\n/bin/false c\nbuiltin/touch " + path("t") + "\n");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Information: Error in \"/bin/false c\"."), std::string::npos) << err;
     EXPECT_EQ(err.find("/bin/true"), std::string::npos) << err;
@@ -277,8 +274,7 @@ TEST_F(Execute, VerboseShowsEveryCommandAndShowErrorsTheFailingOne) {
     verbose = 0;
     testing::internal::CaptureStderr();
     run({"/bin/sh", "-c", "exit 3"});
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in \"/bin/sh -c exit 3\"."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in \"/bin/sh -c exit 3\"."), std::string::npos);
 }
 
 TEST_F(Execute, ALongCommandIsShownWhole) {
@@ -291,10 +287,12 @@ TEST_F(Execute, ALongCommandIsShownWhole) {
 
 TEST_F(Execute, TaciturnNamesTheNamedInputsOnly) {
     taciturn = 1;
+    // clang-format off
     filename* in = record("x.c", C_SOURCE, INPUT_FILE,
                    record("-lm", BINARY_OBJ, INPUT_OPTION,
                    record("/tmp/_wyc.t", DEP_CAPSULE, TEMP_FILE,
                    record("y.o", BINARY_OBJ, INPUT_FILE))));
+    // clang-format on
     testing::internal::CaptureStdout();
     run({"/bin/true"}, in);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "x.c:\ny.o:\n");
@@ -310,8 +308,7 @@ TEST_F(Execute, ADryRunRunsNoProgramButStillTheBuiltins) {
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(run({"builtin/undef", "NUV_notation_compiler"}, nullptr, out), out);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Warning: The tool NUV_notation_compiler is not available."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Warning: The tool NUV_notation_compiler is not available."),
               std::string::npos);
     EXPECT_EQ(exit_status, 0);
 }
@@ -369,11 +366,13 @@ TEST_F(Execute, TidyingRemovesTemporaryInputsOtherThanObjects) {
         SCOPED_TRACE(prog);
         for (const char* f : {"x.t", "x.o", "x.c", "x.s"}) touch(f);
         ASSERT_EQ(mkdir(path("d.j").c_str(), 0700) == 0 || exists(path("d.j")), true);
+        // clang-format off
         filename* in = record(path("x.t"), DEP_CAPSULE, TEMP_FILE,
                        record(path("x.o"), BINARY_OBJ, TEMP_FILE,
                        record(path("x.c"), C_SOURCE, INPUT_FILE,
                        record(path("x.s"), AS_SOURCE, OUTPUT_FILE,
                        record(path("d.j"), INDEP_CAPSULE, TEMP_FILE)))));
+        // clang-format on
         run({prog}, in);
         EXPECT_FALSE(exists(path("x.t")));
         for (const char* f : {"x.o", "x.c", "x.s", "d.j"}) EXPECT_TRUE(exists(path(f))) << f;

@@ -20,9 +20,9 @@ namespace {
 class Naming : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {final_name, workdir, tempdir, tokdef_name, verbose, make_up_names,
-                  make_archive, make_complex, make_pretty, use_sparc_cc, use_system_cc,
-                  used_final_name, option_next, exit_status, warnings};
+        saved_ = {final_name,    workdir,         tempdir,      tokdef_name, verbose,
+                  make_up_names, make_archive,    make_complex, make_pretty, use_sparc_cc,
+                  use_system_cc, used_final_name, option_next,  exit_status, warnings};
         std::memcpy(keeps_, keeps, sizeof keeps_);
         std::memcpy(stops_, stops, sizeof stops_);
         final_name = workdir = tokdef_name = nullptr;
@@ -83,6 +83,7 @@ private:
 };
 
 TEST_F(Naming, NamedInputsAreTypedBySuffix) {
+    // clang-format off
     struct {
         const char* path;
         int type;
@@ -104,6 +105,7 @@ TEST_F(Naming, NamedInputsAreTypedBySuffix) {
         {"a.b.c", C_SOURCE, "a.b"},      {"d.ir/x", BINARY_OBJ, "x"},
         {"/abs/d.c/y.s", AS_SOURCE, "y"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         filename* f = source(c.path);
@@ -112,7 +114,8 @@ TEST_F(Naming, NamedInputsAreTypedBySuffix) {
         EXPECT_EQ(f->name, c.path);  // the name is the path itself, not a copy
         EXPECT_EQ(f->storage, INPUT_FILE);
         EXPECT_FALSE(f->final);
-        EXPECT_EQ(f->aux, nullptr);
+        EXPECT_EQ(f->beside, nullptr);
+        EXPECT_EQ(f->members, nullptr);
         EXPECT_EQ(f->next, nullptr);
     }
 }
@@ -146,12 +149,11 @@ TEST_F(Naming, TypeLetters) {
     struct {
         int letter, flag, type;
     } cases[] = {
-        {'c', 0, C_SOURCE},      {'i', 1, PREPROC_C},     {'j', 0, INDEP_CAPSULE},
-        {'t', 1, DEP_CAPSULE},   {'s', 0, AS_SOURCE},     {'o', 0, BINARY_OBJ},
-        {'p', 0, NOTATION_TEXT}, {'k', 1, C_SPEC},        {'e', 0, ERROR_FILE},
-        {'A', 0, NUV_ARCHIVE},   {'G', 0, MIPS_G_FILE},   {'P', 0, PL_SOURCE},
-        {'T', 0, MIPS_T_FILE},   {'a', 0, ALL_TYPES},     {'h', 0, STARTUP_FILE},
-        {'A', 1, BINARY_OBJ},    {'a', 1, BINARY_OBJ},    {'z', 1, BINARY_OBJ},
+        {'c', 0, C_SOURCE},    {'i', 1, PREPROC_C},   {'j', 0, INDEP_CAPSULE}, {'t', 1, DEP_CAPSULE},
+        {'s', 0, AS_SOURCE},   {'o', 0, BINARY_OBJ},  {'p', 0, NOTATION_TEXT}, {'k', 1, C_SPEC},
+        {'e', 0, ERROR_FILE},  {'A', 0, NUV_ARCHIVE}, {'G', 0, MIPS_G_FILE},   {'P', 0, PL_SOURCE},
+        {'T', 0, MIPS_T_FILE}, {'a', 0, ALL_TYPES},   {'h', 0, STARTUP_FILE},  {'A', 1, BINARY_OBJ},
+        {'a', 1, BINARY_OBJ},  {'z', 1, BINARY_OBJ},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<char>(c.letter));
@@ -163,8 +165,7 @@ TEST_F(Naming, AnUnknownLetterIsAWarningAndTheUnknownType) {
     exit_status = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(find_type('z', 0), UNKNOWN_TYPE);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Warning: Unknown file type, z."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Warning: Unknown file type, z."), std::string::npos);
     EXPECT_EQ(exit_status, 0);
 }
 
@@ -173,10 +174,9 @@ TEST_F(Naming, SuffixesOfMadeFiles) {
         int type;
         const char* suffix;
     } cases[] = {
-        {C_SOURCE, "c"},   {PREPROC_C, "i"},    {INDEP_CAPSULE, "j"}, {DEP_CAPSULE, "t"},
-        {AS_SOURCE, "s"},  {BINARY_OBJ, "o"},   {NOTATION_TEXT, "p"}, {PL_SOURCE, "P"},
-        {MIPS_G_FILE, "G"}, {MIPS_T_FILE, "T"}, {C_SPEC, "k"},        {ERROR_FILE, "e"},
-        {INDEP_CAPSULE_PLUS, "j+"}, {RAW_BINARY_OBJ, "b"},
+        {C_SOURCE, "c"},   {PREPROC_C, "i"},     {INDEP_CAPSULE, "j"},       {DEP_CAPSULE, "t"},    {AS_SOURCE, "s"},
+        {BINARY_OBJ, "o"}, {NOTATION_TEXT, "p"}, {PL_SOURCE, "P"},           {MIPS_G_FILE, "G"},    {MIPS_T_FILE, "T"},
+        {C_SPEC, "k"},     {ERROR_FILE, "e"},    {INDEP_CAPSULE_PLUS, "j+"}, {RAW_BINARY_OBJ, "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -197,8 +197,7 @@ TEST_F(Naming, ATypeWithoutSuffixIsASeriousErrorAndGivesO) {
         exit_status = 0;
         testing::internal::CaptureStderr();
         EXPECT_STREQ(file_suffix(type), "o");
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Illegal file type."),
-                  std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Illegal file type."), std::string::npos);
         EXPECT_EQ(exit_status, 1);
     }
 }
@@ -259,12 +258,9 @@ TEST_F(Naming, MadeFilesGoToTheWorkOrTemporaryDirectory) {
         const char* name;
         int stored;
     } cases[] = {
-        {nullptr, OUTPUT_FILE, "x.s", OUTPUT_FILE},
-        {nullptr, PRESERVED_FILE, "x.s", OUTPUT_FILE},
-        {"w", OUTPUT_FILE, "w/x.s", OUTPUT_FILE},
-        {"w", PRESERVED_FILE, "w/x.s", OUTPUT_FILE},
-        {"w", INPUT_FILE, "x.s", INPUT_FILE},
-        {"w", TEMP_FILE, "/tmp/wycT/_wyc.s", TEMP_FILE},
+        {nullptr, OUTPUT_FILE, "x.s", OUTPUT_FILE}, {nullptr, PRESERVED_FILE, "x.s", OUTPUT_FILE},
+        {"w", OUTPUT_FILE, "w/x.s", OUTPUT_FILE},   {"w", PRESERVED_FILE, "w/x.s", OUTPUT_FILE},
+        {"w", INPUT_FILE, "x.s", INPUT_FILE},       {"w", TEMP_FILE, "/tmp/wycT/_wyc.s", TEMP_FILE},
     };
     filename* x = source("src/x.c");
     for (const auto& c : cases) {
@@ -296,11 +292,15 @@ TEST_F(Naming, ShortTemporaryNames) {
         int type;
         const char* name;
     } cases[] = {
-        {PREPROC_C, "/tmp/wycT/_wyc.i"},      {INDEP_CAPSULE, "/tmp/wycT/_wyc.j"},
-        {DEP_CAPSULE, "/tmp/wycT/_wyc.t"},    {AS_SOURCE, "/tmp/wycT/_wyc.s"},
-        {ERROR_FILE, "/tmp/wycT/_wyc.e"},     {INDEP_CAPSULE_PLUS, "/tmp/wycT/_wyc.j+"},
+        {PREPROC_C, "/tmp/wycT/_wyc.i"},
+        {INDEP_CAPSULE, "/tmp/wycT/_wyc.j"},
+        {DEP_CAPSULE, "/tmp/wycT/_wyc.t"},
+        {AS_SOURCE, "/tmp/wycT/_wyc.s"},
+        {ERROR_FILE, "/tmp/wycT/_wyc.e"},
+        {INDEP_CAPSULE_PLUS, "/tmp/wycT/_wyc.j+"},
         // Objects and spec files wait for the link, so they keep their names.
-        {BINARY_OBJ, "/tmp/wycT/x.o"},        {C_SPEC, "/tmp/wycT/x.k"},
+        {BINARY_OBJ, "/tmp/wycT/x.o"},
+        {C_SPEC, "/tmp/wycT/x.k"},
         {RAW_BINARY_OBJ, "/tmp/wycT/x.b"},
     };
     for (const auto& c : cases) {
@@ -324,14 +324,18 @@ TEST_F(Naming, NamesTakenByUnits) {
         int uniq;
         bool taken;
     } cases[] = {
-        {"taken-by-unit/x.o", 8, true},   {"./taken-by-unit/x.o", 8, true},
-        {"taken-by-unit//x.o", 8, true},  {"taken-by-unit/./x.o", 8, true},
-        {full, 8, true},                  {"taken-by-unit/x.o", no_unit, true},
-        {"taken-by-unit/x.o", 7, false},  {"taken-by-unit/x.o+", 8, false},
-        {"x.o", 8, false},                {"other/taken-by-unit/x.o", 8, false},
+        {"taken-by-unit/x.o", 8, true},
+        {"./taken-by-unit/x.o", 8, true},
+        {"taken-by-unit//x.o", 8, true},
+        {"taken-by-unit/./x.o", 8, true},
+        {full, 8, true},
+        {"taken-by-unit/x.o", no_unit, true},
+        {"taken-by-unit/x.o", 7, false},
+        {"taken-by-unit/x.o+", 8, false},
+        {"x.o", 8, false},
+        {"other/taken-by-unit/x.o", 8, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(name_taken(c.path.c_str(), c.uniq), c.taken) << c.path << " for " << c.uniq;
+    for (const auto& c : cases) EXPECT_EQ(name_taken(c.path.c_str(), c.uniq), c.taken) << c.path << " for " << c.uniq;
 
     tempdir = "/tmp/wycT-taken";
     filename* t = make_filename(source("x.c"), DEP_CAPSULE, TEMP_FILE);
@@ -390,8 +394,7 @@ TEST_F(Naming, AnIllegalStorageKindIsAnInternalErrorAndGivesNoDirectory) {
     exit_status = 0;
     testing::internal::CaptureStderr();
     filename* f = make_filename(source("x.c"), AS_SOURCE, 7);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Internal: Illegal storage type."),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Internal: Illegal storage type."), std::string::npos);
     EXPECT_STREQ(f->name, "x.s");
     EXPECT_EQ(exit_status, 1);
 }
@@ -501,9 +504,8 @@ TEST(NamedInputs, MatchedBySpellingOrIdentity) {
         std::string path;
         bool named;
     } cases[] = {
-        {"x.c", true},     {"./x.c", true},     {abs, true},          {"soft.c", true},
-        {"hard.c", true},  {"gone.c", true},    {"./gone.c", false},  {"y.c", false},
-        {"z.c", false},
+        {"x.c", true},    {"./x.c", true},     {abs, true},    {"soft.c", true}, {"hard.c", true},
+        {"gone.c", true}, {"./gone.c", false}, {"y.c", false}, {"z.c", false},
     };
     for (bool noted : {false, true}) {
         note_named_inputs(noted ? input_files : nullptr);

@@ -23,10 +23,7 @@ TEST(MakeList, SplitsAtBlanksAndTabsOnly) {
         const char* text;
         words expected;
     } const cases[] = {
-        {"  -a\t-b  ", {"-a", "-b"}},
-        {"", {}},
-        {"   \t  ", {}},
-        {"one", {"one"}},
+        {"  -a\t-b  ", {"-a", "-b"}},  {"", {}}, {"   \t  ", {}}, {"one", {"one"}},
         {"a\"b c'd", {"a\"b", "c'd"}},  // no quoting
         {"x\n y", {"x\n", "y"}},        // only blanks and tabs separate
     };
@@ -95,8 +92,7 @@ TEST(AddItem, ManyListsStayExactUnderRandomUse) {
 
 TEST(StringPool, CopiesAndJoins) {
     std::string big(999, 'x');
-    for (const std::string& s : {std::string(), std::string("abc"), std::string(998, 'y'), big,
-                                 std::string(5000, 'z')})
+    for (const std::string& s : {std::string(), std::string("abc"), std::string(998, 'y'), big, std::string(5000, 'z')})
         EXPECT_EQ(string_copy(s.c_str()), s);
     EXPECT_STREQ(string_concat("ab", "cd"), "abcd");
     EXPECT_STREQ(string_concat("", ""), "");

@@ -10,9 +10,9 @@
 #include "driver/list.h"
 #include "driver/utility.h"
 #include "files/filename.h"
+#include "options/check.h"
 #include "options/options.h"
 #include "settings/flags.h"
-
 
 namespace {
 
@@ -57,7 +57,8 @@ std::vector<match_case> long_cases() {
     return {
         {"?*", "a", letters98, MATCH_FOUND, strings(98, "a")},
         {"?*", "a", letters99, MATCH_OVERFLOW, {}},
-        {"?*", "a|b|c", std::string(33, 'x'), MATCH_FOUND, [] {
+        {"?*", "a|b|c", std::string(33, 'x'), MATCH_FOUND,
+         [] {
              strings s;
              for (int i = 0; i < 33; ++i) s.insert(s.end(), {"a", "b", "c"});
              return s;
@@ -124,8 +125,8 @@ const match_case match_cases[] = {
 };
 
 void check_match(const match_case& c) {
-    SCOPED_TRACE(std::string("pattern '") + c.pattern + "' action '" + c.action + "' word '" +
-                 c.word.substr(0, 40) + "'");
+    SCOPED_TRACE(std::string("pattern '") + c.pattern + "' action '" + c.action + "' word '" + c.word.substr(0, 40) +
+                 "'");
     match_result r;
     int st = match_option(c.pattern, c.action, c.word.c_str(), &r);
     ASSERT_EQ(st, c.status);
@@ -230,11 +231,8 @@ TEST_F(process_fixture, ProducerOptionsAreRewritten) {
 // in an action are read before any of the match's commands runs.
 TEST_F(process_fixture, FaultyRowsAndExpansionOrder) {
     const optmap table[] = {
-        {"t\\", "", nullptr},
-        {"t", "$q", nullptr},
-        {"t", "1XX|SXX$BXX", nullptr},
-        {"u", "", nullptr},
-        {nullptr, nullptr, nullptr},
+        {"t\\", "", nullptr}, {"t", "$q", nullptr},        {"t", "1XX|SXX$BXX", nullptr},
+        {"u", "", nullptr},   {nullptr, nullptr, nullptr},
     };
     std::string err = run({"t", "v"}, table);
     EXPECT_NE(err.find("Option interpreter: Illegal input t\\."), std::string::npos) << err;
@@ -372,16 +370,11 @@ TEST_F(process_fixture, PrintingCommands) {
     saved<list*> sc(std_link_c_libs, words({"-lc", "-lm"}));
     saved<const char*> td(temporary_dir, "/tmp/x");
     const print_case cases[] = {
-        {"VBVB", "VB = 1\n"},
-        {"VSXX", "XX = (null)\n"},
-        {"VSTD", "TD = /tmp/x\n"},
-        {"VLSc", "Sc = -lc -lm\n"},
-        {"VLXX", "XX =\n"},
-        {"?Sclabel", "label=\"-lc -lm\"\n"},
-        {"?XX", "=\"\"\n"},
-        {"?:TDTEMP", "TEMP=\"/tmp/x\"\n"},
-        {"?:FNname", "name=\"\"\n"},
-        {"VBZZ", ""},
+        {"VBVB", "VB = 1\n"},        {"VSXX", "XX = (null)\n"},
+        {"VSTD", "TD = /tmp/x\n"},   {"VLSc", "Sc = -lc -lm\n"},
+        {"VLXX", "XX =\n"},          {"?Sclabel", "label=\"-lc -lm\"\n"},
+        {"?XX", "=\"\"\n"},          {"?:TDTEMP", "TEMP=\"/tmp/x\"\n"},
+        {"?:FNname", "name=\"\"\n"}, {"VBZZ", ""},
     };
     for (const print_case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -407,6 +400,68 @@ TEST_F(process_fixture, SpecialOption) {
     xx_string = nullptr;
     err = run({"--CSP"});
     EXPECT_NE(err.find("Warning: Unknown special option, ."), std::string::npos) << err;
+}
+
+// The build refuses a table whose actions the interpreter would refuse:
+// each action below is checked as the build checks it, then expanded and
+// run, and the check must have foreseen whether the run reports an error.
+TEST_F(process_fixture, ActionCheckForeseesTheInterpretersErrors) {
+    saved<int> pp(make_pretty, 0);
+    saved<const char*> prog(progname, "wyc");
+    const char* const actions[] = {
+        "1VB", "2PP|0VB", "1ZZ",     "1",     "1V",    "AOCx",      "AQcx",          "AQzx",
+        "AEz", "AZZx",    "BXXw",    "LXX",   "?XX",   "?:PNlabel", "?:ZZlabel",     "SXXv",
+        "SZZ", "SNx",     "V",       "VBVB",  "VLXX",  "VSXX",      "VQXX",          "CZZ",
+        "CSP", "CQS:PN",  "CQS:ZZ",  "CQS",   "G",     "x",         "@Xhello@world", "",
+        "@",   "X100%s",  "X$BVB",   "X$SZZ", "X$LXX", "X$BV",      "x$q",           "x\\",
+        "$",   "a\\|1ZZ", "1VB|1ZZ", "@S@AI", "@SXX@",
+    };
+    for (const char* action : actions) {
+        SCOPED_TRACE(action);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        match_result r;
+        bool refused = match_option("a", action, "a", &r) != MATCH_FOUND;
+        for (int i = 0; !refused && i < r.count; ++i) interpret_cmd(r.commands[i]);
+        std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        refused = refused || err.find("Option interpreter: ") != std::string::npos;
+        EXPECT_EQ(action_known(action), !refused) << err;
+    }
+}
+
+// Text taken from the matched word can only be checked once there is a word.
+TEST(ActionCheck, LeavesTheWordsTextAlone) {
+    struct {
+        const char* action;
+        bool known;
+    } const cases[] = {
+        {"AQ$1$2", true}, {"SN$1$2", true},         {"=$1", true},        {"$1", true},       {"$1Ec$2", true},
+        {"$1CO", true},   {"$1Zz$2", false},        {"I$SIT$0", true},    {"I$SZZ$0", false}, {"CQS:$1", true},
+        {"CQS$1", false}, {"1ON|Io$0|AUL$0", true}, {"AOc$0|1ZZ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(action_known(c.action), c.known) << c.action;
+
+    constexpr optmap table[] = {
+        {"-a", "1VB", nullptr}, {"-b", nullptr, nullptr}, {"-c", "1ZZ", nullptr}, {nullptr, nullptr, nullptr}};
+    EXPECT_EQ(first_unknown_action(table), 2);
+}
+
+// The codes the build checks against are those the lookups find.
+TEST_F(process_fixture, EveryRegistryCodeIsFound) {
+    testing::internal::CaptureStderr();
+    for (const known_code& k : known_codes) {
+        if (k.code.empty()) continue;
+        std::string code(k.code);
+        SCOPED_TRACE(code);
+        switch (k.kind) {
+        case code_kind::flag: EXPECT_NE(lookup_bool(code.c_str()), nullptr); break;
+        case code_kind::list: EXPECT_NE(lookup_list(code.c_str()), nullptr); break;
+        case code_kind::string: EXPECT_NE(lookup_string(code.c_str()), nullptr); break;
+        case code_kind::proc: EXPECT_NE(lookup_proc(code.c_str()), nullptr); break;
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -145,12 +145,10 @@ namespace {
 // mode environments are looked for in an empty path, so none is found.
 class SettleTest : public StageTest {
 protected:
-    int* const ints[22] = {&checker,        &use_system_cc, &make_archive, &make_complex,
-                           &make_pretty,    &make_preproc,  &allow_notation, &allow_pl_nuv,
-                           &allow_specs,    &link_specs,    &flag_diag,    &flag_prof,
-                           &time_commands,  &show_api,      &no_input_files, &done_preproc,
-                           &done_diag,      &done_prof,     &done_time,    &keep_all,
-                           &keep_ofiles,    &exit_status};
+    int* const ints[22] = {&checker,        &use_system_cc, &make_archive,   &make_complex, &make_pretty, &make_preproc,
+                           &allow_notation, &allow_pl_nuv,  &allow_specs,    &link_specs,   &flag_diag,   &flag_prof,
+                           &time_commands,  &show_api,      &no_input_files, &done_preproc, &done_diag,   &done_prof,
+                           &done_time,      &keep_all,      &keep_ofiles,    &exit_status};
     int values[22] = {};
     const char* saved_envpath = envpath;
     const char* saved_environ_dir = environ_dir;
@@ -210,10 +208,9 @@ TEST_F(SettleTest, CheckerModeRefusesArchivesAndPrettyPrinting) {
     make_complex = 1;
     allow_notation = allow_pl_nuv = 1;
     std::string err = settle();
-    EXPECT_EQ(err,
-              "Warning: Can't build NUV archive in checker mode.\n"
-              "Warning: Can't build NUV complex in checker mode.\n"
-              "Warning: Can't pretty print NUV in checker mode.\n");
+    EXPECT_EQ(err, "Warning: Can't build NUV archive in checker mode.\n"
+                   "Warning: Can't build NUV complex in checker mode.\n"
+                   "Warning: Can't pretty print NUV in checker mode.\n");
     EXPECT_EQ(make_archive + make_pretty + make_complex + allow_notation + allow_pl_nuv, 0);
     EXPECT_EQ(stops[INDEP_CAPSULE], 1);
     EXPECT_EQ(stops[BINARY_OBJ], 1);
@@ -228,9 +225,8 @@ TEST_F(SettleTest, SystemCompilerModeWinsOverChecker) {
     allow_specs = 2;
     make_archive = 1;
     std::string err = settle();
-    EXPECT_EQ(err,
-              "Warning: Using the system C compiler.\n"
-              "Warning: Can't build NUV archive in cc mode.\n");
+    EXPECT_EQ(err, "Warning: Using the system C compiler.\n"
+                   "Warning: Can't build NUV archive in cc mode.\n");
     EXPECT_EQ(allow_specs, 2);
     EXPECT_EQ(stops[PROGRAM_SPEC], 0);
 }
@@ -241,7 +237,7 @@ TEST_F(SettleTest, ModesAddTheirStops) {
     std::string err = settle();
     EXPECT_NE(err.find("Warning: More than one stop option given."), std::string::npos) << err;
     EXPECT_EQ(last_stop, PREPROC_C);
-    EXPECT_EQ(keeps[PREPROC_C], 0);  // a stop only
+    EXPECT_EQ(keeps[PREPROC_C], 0);                           // a stop only
     EXPECT_EQ(err.find("wyc_pp"), std::string::npos) << err;  // nothing kept: no environment
 
     TearDown();

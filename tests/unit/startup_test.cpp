@@ -65,8 +65,7 @@ protected:
 };
 
 constexpr const char* startup_header = "#line 1 \"wyc_startup.h\"\n";
-constexpr const char* tokdef_header =
-    "( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n";
+constexpr const char* tokdef_header = "( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n";
 
 TEST(PragmaMap, HoldsFiftyNineDistinctOptions) {
     std::set<std::string> options;
@@ -124,9 +123,7 @@ TEST_F(StartupTest, UnknownModeOptionWarnsAndWritesNoPragma) {
     testing::internal::CaptureStderr();
     add_pragma("fall_thru=often");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Warning: Unknown compilation mode option, fall_thru=often."),
-              std::string::npos)
-        << err;
+    EXPECT_NE(err.find("Warning: Unknown compilation mode option, fall_thru=often."), std::string::npos) << err;
     close_startup();
     EXPECT_EQ(slurp(startup_name).find("often"), std::string::npos);
 }
@@ -135,11 +132,10 @@ TEST_F(StartupTest, TokensDeclareInStartupAndDefineInTokdef) {
     add_pragma("*FOO");
     add_pragma("*BAR=42");  // a literal: the option text is never written into
     close_startup();
-    EXPECT_EQ(slurp(startup_name), std::string(startup_header) +
-                                       "#pragma token EXP rvalue : int : FOO #\n"
-                                       "#pragma interface FOO\n"
-                                       "#pragma token EXP rvalue : int : BAR #\n"
-                                       "#pragma interface BAR\n");
+    EXPECT_EQ(slurp(startup_name), std::string(startup_header) + "#pragma token EXP rvalue : int : FOO #\n"
+                                                                 "#pragma interface FOO\n"
+                                                                 "#pragma token EXP rvalue : int : BAR #\n"
+                                                                 "#pragma interface BAR\n");
     EXPECT_EQ(slurp(tokdef_name), std::string(tokdef_header) +
                                       "( make_tokdef FOO exp\n  ( make_int ~signed_int 1 ) )\n\n"
                                       "( make_tokdef BAR exp\n  ( make_int ~signed_int 42 ) )\n\n");
@@ -190,8 +186,7 @@ TEST_F(StartupTest, ReopeningAfterCloseAppendsWithItsHeader) {
     add_to_tokdef("b\n");
     close_startup();
     EXPECT_EQ(startup_name, first);  // one file, one name, for the whole run
-    EXPECT_EQ(slurp(startup_name),
-              std::string(startup_header) + "A\n" + startup_header + "B\n");
+    EXPECT_EQ(slurp(startup_name), std::string(startup_header) + "A\n" + startup_header + "B\n");
     EXPECT_EQ(slurp(tokdef_name), std::string(tokdef_header) + "a\n" + tokdef_header + "b\n");
 }
 

@@ -3,10 +3,13 @@
 usage: env_keys.py TABLES_CPP PAGE
 
 The keys are read from the rows of environ_optmap in the driver's option
-tables ("\\+FLAG_NUVC $", "?NUVC $"...; the catch-all rows hold none). PAGE is
+tables ("\\+FLAG $", "?NUVOPT $"...; the catch-all rows hold none) and from
+the environment column of the settings' registry that the table includes
+(ENV_LIST("NUVC"), ENV_OPTIONS("FLAG_NUVC")...). PAGE is
 wyc-env(5) rendered with its formatting kept; a key counts as documented when
 it stands in bold in the KEYS section.
 """
+import os
 import re
 import sys
 
@@ -24,6 +27,12 @@ def table_keys(path):
         m = re.fullmatch(r'(?:\\\\\+|\\\\\?|\?|>|<)([A-Z0-9_]+) \$', pattern)
         if m:
             keys.add(m.group(1))
+    # The registry's rows, named by an include relative to the source root.
+    root = os.path.dirname(os.path.dirname(os.path.abspath(path)))
+    for name in re.findall(r'#include "([^"]+)"', table):
+        with open(os.path.join(root, name)) as f:
+            rows = re.sub(r'//.*', '', f.read())
+        keys.update(re.findall(r'\bENV_[A-Z_]+\("([A-Z0-9_]+)"', rows))
     return keys
 
 
