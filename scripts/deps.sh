@@ -9,7 +9,8 @@ llvm-14-dev libclang-14-dev libclang-common-14-dev lld zlib1g-dev libncurses-dev
 libgtest-dev libgmock-dev llvm-14-tools clang-14 libclang-rt-14-dev gdb
 man-db graphviz dpkg-dev file strace
 libc6-dev-arm64-cross libgcc-12-dev-arm64-cross
-distcc bear clangd"
+distcc bear clangd
+autoconf automake libtool meson ccache"
 
 missing=""
 for p in $packages; do
