@@ -209,6 +209,22 @@ class Result:
     tests: str = ''
     unknown: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     other: collections.Counter = dataclasses.field(default_factory=collections.Counter)
+    unknown_checks: collections.Counter = dataclasses.field(default_factory=collections.Counter)
+
+
+# Where configure checks write what the compiler said, which the build's own
+# output does not show.
+CHECK_LOGS = ('config.log', 'CMakeError.log', 'CMakeOutput.log', 'meson-log.txt')
+
+
+def count_messages(text, unknown, other):
+    for line in text.splitlines():
+        for m in MESSAGE.finditer(line):
+            u = UNKNOWN.match(m.group(2))
+            if u:
+                unknown[u.group(1)] += 1
+            else:
+                other[f'{m.group(1)}: {normalise(m.group(2))}'] += 1
 
 
 def test_counts(text):
@@ -259,13 +275,13 @@ def build(proj, srcdir, cc, label, work, jobs):
             except subprocess.TimeoutExpired:
                 status = 'timeout'
         text = open(path, errors='replace').read()
-        for line in text.splitlines():
-            for m in MESSAGE.finditer(line):
-                u = UNKNOWN.match(m.group(2))
-                if u:
-                    res.unknown[u.group(1)] += 1
-                else:
-                    res.other[f'{m.group(1)}: {normalise(m.group(2))}'] += 1
+        count_messages(text, res.unknown, res.other)
+        if step == 'configure':
+            for d, _, names in os.walk(tree):
+                for n in names:
+                    if n in CHECK_LOGS:
+                        count_messages(open(os.path.join(d, n), errors='replace').read(),
+                                       res.unknown_checks, collections.Counter())
         if step == proj.tests:
             counts = test_counts(text)
             res.built = True
@@ -297,22 +313,31 @@ def cell_build(res):
 
 
 def table(rows):
-    lines = ['| project | version | build system | kind of C | built with wyc | tests, wyc | tests, gcc | "Unknown option" | other driver messages |',
-             '| --- | --- | --- | --- | --- | --- | --- | --- | --- |']
+    lines = ['| project | version | build system | kind of C | built with wyc | tests, wyc | tests, gcc '
+             '| "Unknown option" | other driver messages | "Unknown option" in configure checks |',
+             '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |']
     for proj, version, wyc, gcc in rows:
         lines.append(f'| {proj.name} | {version} | {proj.system} | {proj.kind} | {cell_build(wyc)} '
                      f'| {wyc.tests or "-"} | {gcc.tests or "-"} | {sum(wyc.unknown.values())} '
-                     f'| {sum(wyc.other.values())} |')
+                     f'| {sum(wyc.other.values())} | {sum(wyc.unknown_checks.values())} |')
     unknown = collections.Counter()
     other = collections.Counter()
+    checks = collections.Counter()
     for _, _, wyc, _ in rows:
         unknown.update(wyc.unknown)
         other.update(wyc.other)
+        checks.update(wyc.unknown_checks)
     lines.append('')
     lines.append(f'"Unknown option" over all builds: {sum(unknown.values())}, '
                  f'{len(unknown)} different options' + (':' if unknown else '.'))
     if unknown:
         lines.append(', '.join(f'`{o}` {n}' for o, n in unknown.most_common()) + '.')
+    lines.append('')
+    lines.append(f'"Unknown option" in the configure checks\' logs: {sum(checks.values())}, '
+                 f'{len(checks)} different options' + (':' if checks else '.'))
+    if checks:
+        lines.append(', '.join(f'`{o}` {n}' for o, n in checks.most_common(40))
+                     + (', ...' if len(checks) > 40 else '') + '.')
     if other:
         lines.append('')
         lines.append('Other messages of the driver:')
