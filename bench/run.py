@@ -23,6 +23,10 @@ accounting of each run.
      through the installed driver against clang -O2 and gcc -O2, and the
      built program's run time against clang -O2's (bench/host.py, also
      runnable alone).
+  6. Portable capsules: Lua and mica built from portable capsules installed
+     for this machine, against their native builds, and the cost of
+     installing a portable archive against a native one (bench/portable.py,
+     also runnable alone).
 
 It builds what it measures (a release build of the driver in build-bench/,
 the helpers in bench/tools/ with cc) and writes bench/README.md with the
@@ -284,24 +288,43 @@ def plot(plt, rows, sizes, path):
 
 # ---- 5. the host tool chain --------------------------------------------------------
 
-def host_toolchain(quick):
-    """Item 5: a real multi-file C project (tests/projects/mica) compiled file
-    by file through the installed driver against clang -O2 -c and gcc -O2 -c,
-    and the built program's run time against clang -O2's build (default
-    settings and -MA). Rows for the table, or None without a host tool chain
-    in the build."""
+def measured_by(module, title, quick):
+    """The rows of a bench/ module's measure() over the build's installed
+    driver, or None without a host tool chain in the build."""
     wyc = os.path.join(BUILD, 'dist', 'bin', 'wyc')
     if not os.path.exists(os.path.join(BUILD, 'dist', 'lib', 'wyc', 'lin_i386', 'bin', 'nuvc')):
         return None
     sys.path.insert(0, BENCH)
-    import host
-    print('== the host tool chain against clang')
-    return host.measure(wyc, rounds=3 if quick else 7)
+    print('== ' + title)
+    return __import__(module).measure(wyc, rounds=3 if quick else 7)
+
+
+def host_toolchain(quick):
+    """Item 5: a real multi-file C project (tests/projects/mica) compiled file
+    by file through the installed driver against clang -O2 -c and gcc -O2 -c,
+    and the built program's run time against clang -O2's build (default
+    settings and -MA)."""
+    return measured_by('host', 'the host tool chain against clang', quick)
+
+
+# ---- 6. portable capsules ----------------------------------------------------------
+
+def portable_capsules(quick):
+    """Item 6: Lua and mica from portable capsules against their native
+    builds, and the installs of their archives."""
+    return measured_by('portable', 'portable capsules against the native build', quick)
 
 
 # ---- the report --------------------------------------------------------------------
 
-def report(self_rows, memory, command_rows, scale_rows, sizes, host, quick):
+def ratio_table(w, rows):
+    w('| measure | ratio (median) | range | goal |')
+    w('|---|---|---|---|')
+    for label, ratio, lo, hi, goal in rows:
+        w('| %s | %s | %s-%s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), goal))
+
+
+def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, quick):
     out = []
     w = out.append
     w('# Benchmarks\n')
@@ -342,10 +365,12 @@ def report(self_rows, memory, command_rows, scale_rows, sizes, host, quick):
         w('gcc is not installed here: not measured.')
     w('\n## 5. The host tool chain\n')
     if host:
-        w('| measure | ratio (median) | range | goal |')
-        w('|---|---|---|---|')
-        for label, ratio, lo, hi, goal in host:
-            w('| %s | %s | %s-%s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), goal))
+        ratio_table(w, host)
+    else:
+        w('Not measured: this build has no host tool chain.')
+    w('\n## 6. Portable capsules installed for this machine, against the native build\n')
+    if portable:
+        ratio_table(w, portable)
     else:
         w('Not measured: this build has no host tool chain.')
     return '\n'.join(out) + '\n'
@@ -374,7 +399,7 @@ def main():
                                                1000: max(3, reps // 8)})
         scale_rows = scaling(wyc, work, sizes, reps // 2, shutil.which('valgrind'))
     text = report(self_rows, memory, command_rows, scale_rows, sizes, host_toolchain(opts.quick),
-                  opts.quick)
+                  portable_capsules(opts.quick), opts.quick)
     print()
     print(text)
     if not opts.no_readme:

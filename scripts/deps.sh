@@ -8,8 +8,10 @@ packages="cmake ninja-build g++ make binutils libc6-dev python3
 llvm-14-dev libclang-14-dev libclang-common-14-dev lld zlib1g-dev libncurses-dev
 libgtest-dev libgmock-dev llvm-14-tools clang-14 libclang-rt-14-dev gdb
 man-db graphviz dpkg-dev file strace
-libc6-dev-arm64-cross libgcc-12-dev-arm64-cross
 distcc bear clangd
+libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu
+libc6-dev-riscv64-cross libgcc-12-dev-riscv64-cross binutils-riscv64-linux-gnu
+qemu-user
 autoconf automake libtool meson ccache"
 
 missing=""

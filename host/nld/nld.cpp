@@ -2,10 +2,12 @@
 // the target-dependent capsule the installer reads, and merges several
 // capsules into one.
 //
-//   nld [-version] [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
+//   nld [-version] [-target=<triple>] [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
 //
 //   -version       writes nld's version line on standard error first; given
 //                  alone, that is all nld does.
+//   -target=<triple>
+//                  the target linked for (this tree's when none is given).
 //   <input>...     capsules linked whole, in order: the capsule and the token
 //                  definitions compiled for it, or all the capsules of a merge.
 //                  An external defined by two of them is an error naming both.
@@ -20,9 +22,14 @@
 //   -k tag <name>  ...but <name> (the driver keeps main).
 //   -o <output>    the capsule written; on any failure nothing is written.
 //
-// Every capsule, library or input, must be for this tree's target
-// (host/common/target.h); one for another target is an error, and one that
-// names no target is given this one. Any other word is an error.
+// Every capsule, library or input, must be for the target (this tree's,
+// host/common/target.h, unless -target names another) or portable; one for
+// another target is an error, and one that names no target is given this
+// one. A portable capsule (host/common/targets.h) is given the target's
+// triple and data layout, its functions marked for the installer to lower to
+// the target's ABI, and is never passed on as it is; the bindings it takes
+// from the target's API library become its own (local) definitions. Any
+// other word is an error.
 //
 // A capsule library is a capsule like any other: the tree's lib/libansi.nuv is
 // built from ansi.p beside this file, and a merge written by nld serves as a
@@ -45,7 +52,9 @@
 #include "common/llvm_errors.h"
 #include "common/message.h"
 #include "common/outfile.h"
+#include "common/retarget.h"
 #include "common/target.h"
+#include "common/targets.h"
 #include "common/version.h"
 #include "nld/words.h"
 
@@ -87,10 +96,31 @@ capsule read(llvm::LLVMContext& ctx, std::string path) {
     return c;
 }
 
+// The target linked for.
+std::string target;
+
 void check_target(const capsule& c) {
     const std::string& triple = c.module->getTargetTriple();
-    if (!triple.empty() && !host::for_this_target(triple))
-        host::error("%s is a capsule for %s, not for %s", c.path.c_str(), triple.c_str(), host::target_triple.data());
+    if (!triple.empty() && !host::is_portable(triple) && !host::same_target(triple, target))
+        host::error("%s is a capsule for %s, not for %s", c.path.c_str(), triple.c_str(), target.c_str());
+}
+
+bool portable(const capsule& c) { return c.module && host::is_portable(c.module->getTargetTriple()); }
+
+// A portable input, read whole, takes the target before it is linked.
+void retarget(capsule& c) {
+    if (!portable(c)) return;
+    const host::target* t = host::find_target(target);
+    if (!t) host::fatal("%s is a portable capsule, which cannot be linked for %s", c.path.c_str(), target.c_str());
+    if (!host::retarget(*c.module, *t, c.path)) std::exit(1);
+}
+
+// The bindings taken from an API library, local to the capsule: the
+// installer inlines them, and two objects that use one never clash.
+void keep_bindings_local(llvm::Module& m) {
+    for (llvm::GlobalValue& gv : m.global_values())
+        if (!gv.isDeclaration() && gv.getName().startswith(llvm::StringRef(host::binding_prefix)))
+            gv.setLinkage(llvm::GlobalValue::InternalLinkage);
 }
 
 // A definition that another one of the same name may not meet: weak, common
@@ -148,6 +178,10 @@ void link_libraries(llvm::Linker& linker, llvm::Module& m, std::vector<capsule>&
             current = lib.path;
             if (!lib.module) open_lazily(m.getContext(), lib);  // a second pass reads it again
             if (!needed(*lib.module, m)) continue;
+            if (portable(lib)) {
+                if (llvm::Error e = lib.module->materializeAll()) damaged(lib.path, std::move(e));
+                retarget(lib);
+            }
             if (linker.linkInModule(std::move(lib.module), llvm::Linker::LinkOnlyNeeded)) return;
             more = true;
         }
@@ -181,6 +215,7 @@ int main(int argc, char** argv) {
     llvm::LLVMContext& ctx = *context;
     host::route_llvm_errors(ctx, current);
 
+    target = w.target.empty() ? std::string(host::target_triple) : w.target;
     static auto* kept_inputs = new std::vector<capsule>;
     std::vector<capsule>& inputs = *kept_inputs;
     for (const std::string& path : w.inputs) {
@@ -193,7 +228,7 @@ int main(int argc, char** argv) {
     if (host::error_count()) return 1;
 
     capsule& first = inputs.front();
-    bool alone = inputs.size() == 1 && !w.hide && !first.module->getTargetTriple().empty();
+    bool alone = inputs.size() == 1 && !w.hide && !first.module->getTargetTriple().empty() && !portable(first);
     for (const capsule& lib : libs) alone = alone && !needed(*lib.module, *first.module);
     // Every body is read, even of a capsule that is then copied as it is, so
     // that damage is reported here, naming the file the user knows.
@@ -201,8 +236,9 @@ int main(int argc, char** argv) {
     if (llvm::Error e = first.module->materializeAll()) damaged(first.path, std::move(e));
     if (alone) return copy(first, w.output) ? 0 : 1;
 
+    retarget(first);
     llvm::Module& m = *first.module.release();
-    if (m.getTargetTriple().empty()) m.setTargetTriple(llvm::StringRef(host::target_triple));
+    if (m.getTargetTriple().empty()) m.setTargetTriple(target);
     if (m.getDataLayoutStr().empty())
         for (const capsule& lib : libs)
             if (!lib.module->getDataLayoutStr().empty()) {
@@ -215,12 +251,14 @@ int main(int argc, char** argv) {
         capsule& c = inputs[i];
         current = c.path;
         if (llvm::Error e = c.module->materializeAll()) damaged(c.path, std::move(e));
+        retarget(c);
         if (c.module->getTargetTriple().empty()) c.module->setTargetTriple(m.getTargetTriple());
         if (c.module->getDataLayoutStr().empty()) c.module->setDataLayout(m.getDataLayout());
         linker.linkInModule(std::move(c.module));
     }
     link_libraries(linker, m, libs);
     if (host::error_count()) return 1;
+    keep_bindings_local(m);
 
     if (w.hide) {
         llvm::StringSet<> kept;

@@ -30,6 +30,8 @@ words read_words(const std::vector<std::string_view>& args) {
             }
         } else if (a == host::version_word) {
             w.version = true;
+        } else if (starts(a, "-target=") && a.size() > 8) {
+            w.target = a.substr(8);
         } else if (a == "-a") {
             w.hide = true;
         } else if (a == "-k") {

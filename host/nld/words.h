@@ -1,7 +1,7 @@
 // The words nld takes, read apart from any LLVM so that they can be tested on
 // their own.
 //
-//   nld [-version] [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
+//   nld [-version] [-target=<triple>] [-L<dir>]... [-l<name>]... [-a] [-k tag <name>]... -o <output> <input>...
 //   nld -version
 //
 // Every word after the output is an input capsule.
@@ -15,6 +15,7 @@ namespace nld {
 
 struct words {
     bool version = false;              // -version: the version line first
+    std::string target;                // -target=<triple>: linked for it; empty: this machine
     std::vector<std::string> libdirs;  // -L<dir>, searched in order
     std::vector<std::string> libs;     // -l<name>, linked in order
     bool hide = false;                 // -a: every external definition hidden...

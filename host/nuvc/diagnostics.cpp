@@ -1,4 +1,5 @@
 #include "nuvc/diagnostics.h"
+#include "nuvc/portable.h"
 #include "common/message.h"
 
 #include <cstring>
@@ -93,6 +94,7 @@ void record_consumer::HandleDiagnostic(clang::DiagnosticsEngine::Level level, co
     llvm::SmallString<256> text;
     info.FormatDiagnostic(text);
     std::string message(text.str());
+    if (portable) message = portable_message(info, std::move(message));
     auto option = clang::DiagnosticIDs::getWarningOptionForDiag(info.getID());
     if (!option.empty() && level != clang::DiagnosticsEngine::Note && level != clang::DiagnosticsEngine::Fatal)
         message += " [-W" + option.str() + "]";

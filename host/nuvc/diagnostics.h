@@ -32,7 +32,8 @@ public:
     void BeginSourceFile(const clang::LangOptions& lang, const clang::Preprocessor* pp) override;
     void HandleDiagnostic(clang::DiagnosticsEngine::Level level, const clang::Diagnostic& info) override;
 
-    std::string tool;  // named by diagnostics without a place
+    std::string tool;       // named by diagnostics without a place
+    bool portable = false;  // worded as the portable mode words them (portable.h)
 
 private:
     const clang::LangOptions* lang_ = nullptr;

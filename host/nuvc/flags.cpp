@@ -92,6 +92,9 @@ constexpr codegen_flag flags[] = {
     {"-fprofile-calls",                "profile",        "-pg", ""},
     {"-fprofile-calls",                "frame-pointer",  "-mframe-pointer=all", ""},
     {"-fno-profile-calls",             "profile",        "", ""},
+    // The portable mode (portable.h): the compiler's words for it are
+    // made apart, since it changes the target itself.
+    {"-fportable",                     "portable",       "", ""},
     {"-fexceptions",                   "exceptions",     "-fexceptions", ""},
     {"-fno-exceptions",                "exceptions",     "", ""},
 };

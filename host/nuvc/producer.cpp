@@ -22,7 +22,9 @@
 //   -f<name>      a start-up file, read before the source, in the order
 //                 given: the file as named, else found on the -I
 //                 directories; a name that is no file but a code-generation
-//                 flag of flags.h (-fPIC, -fno-common...) is that flag.
+//                 flag of flags.h (-fPIC, -fno-common...) is that flag;
+//                 -fportable makes a portable capsule, against the ANSI C
+//                 API's headers alone (portable.h).
 //   -e<name>      an end-up file, read after the source, found the same
 //                 way (no flags).
 //   -I<dir>       an include directory, searched in the order given,
@@ -60,6 +62,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +79,7 @@
 #include "nuvc/diagnostics.h"
 #include "nuvc/flags.h"
 #include "nuvc/portability.h"
+#include "nuvc/portable.h"
 #include "nuvc/pragmas.h"
 #include "nuvc/system.h"
 #include "nuvc/words.h"
@@ -88,6 +92,7 @@ struct plan {
     std::vector<std::string> flags;             // -f words taken as flags
     nuvc::bounds bounds;
     bool preprocessed = false;  // the input is a .i file
+    bool portable = false;      // -fportable
 };
 
 // Diagnostics of the old forms that -not_ansi lets pass.
@@ -119,6 +124,7 @@ plan make_plan(const nuvc::words& w) {
         else
             error("cannot find start-up file " + word + " (-f" + word + ")");
     }
+    p.portable = std::find(p.flags.begin(), p.flags.end(), "-fportable") != p.flags.end();
     for (const auto& word : w.endups) {
         auto found = nuvc::resolve_startup(word, w.include_dirs, false, is_file);
         if (found.kind == nuvc::startup_kind::file)
@@ -171,6 +177,7 @@ std::vector<std::string> compiler_words(nuvc::role r, const nuvc::words& w, cons
         for (const auto& file : p.startups) words.insert(words.end(), {"-include", file});
     if (r == nuvc::role::preprocess) words.insert(words.end(), {"-E", "-o", w.output});
     words.insert(words.end(), {"-x", p.preprocessed ? "cpp-output" : "c", w.input});
+    if (p.portable) nuvc::make_portable(words);
     return words;
 }
 
@@ -271,7 +278,8 @@ struct watch {
 
 class produce_action final : public clang::EmitLLVMOnlyAction {
 public:
-    produce_action(watch w, const nuvc::words& words) : watch_(w), words_(words) {}
+    produce_action(watch w, const nuvc::words& words, bool portable)
+        : watch_(w), words_(words), portable_(portable) {}
 
     bool spec_written = false;
 
@@ -285,6 +293,7 @@ protected:
         all.push_back(std::move(codegen));
         if (auto names = nuvc::external_name_checker(ci.getDiagnostics(), watch_.bounds)) all.push_back(std::move(names));
         all.push_back(nuvc::own_checks(ci, *watch_.checks));
+        if (portable_) all.push_back(nuvc::portability_refusals(ci));
         if (!words_.spec_file.empty())
             all.push_back(nuvc::spec_writer(ci, words_.input, words_.spec_file, &spec_written));
         return std::make_unique<clang::MultiplexConsumer>(std::move(all));
@@ -293,6 +302,7 @@ protected:
 private:
     watch watch_;
     const nuvc::words& words_;
+    bool portable_;
 };
 
 class preprocess_action final : public clang::PrintPreprocessedAction {
@@ -382,6 +392,7 @@ int main(int argc, char** argv) {
 
     nuvc::record_consumer consumer;
     consumer.tool = host::tool_name();
+    consumer.portable = p.portable;
     clang::CompilerInstance ci;
     llvm::IntrusiveRefCntPtr<clang::DiagnosticIDs> ids(new clang::DiagnosticIDs());
     llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> opts(new clang::DiagnosticOptions());
@@ -401,7 +412,7 @@ int main(int argc, char** argv) {
         preprocess_action act(how);
         return ci.ExecuteAction(act) ? 0 : 1;
     }
-    produce_action act(how, w);
+    produce_action act(how, w, p.portable);
     if (!ci.ExecuteAction(act)) return 1;
     std::unique_ptr<llvm::Module> module = act.takeModule();
     if (!module) return 1;

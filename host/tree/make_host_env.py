@@ -44,6 +44,7 @@ def link_line(cc, env, how=()):
     with tempfile.TemporaryDirectory() as work:
         probe = os.path.join(work, 'probe.o')
         out = os.path.join(work, 'probe')
+        open(probe, 'w').close()  # clang, unlike gcc, looks for it even with -###
         done = run([cc, '-###'] + list(how) + [probe, '-o', out], env)
         for line in done.stderr.splitlines():
             words = shlex.split(line)

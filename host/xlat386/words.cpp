@@ -16,6 +16,8 @@ constexpr level_word level_words[] = {
     {"-O3", opt_level::O3}, {"-Os", opt_level::Os}, {"-Oz", opt_level::Oz},
 };
 
+constexpr std::string_view target_word = "-target=";
+
 bool option(words& w, std::string_view a) {
     if (a == "-H")
         w.debug = true;
@@ -25,6 +27,8 @@ bool option(words& w, std::string_view a) {
         w.object = true;
     else if (a == host::version_word)
         w.version = true;
+    else if (a.starts_with(target_word) && a.size() > target_word.size())
+        w.target = a.substr(target_word.size());
     else {
         for (const level_word& l : level_words)
             if (a == l.word) {

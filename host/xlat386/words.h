@@ -1,8 +1,8 @@
 // The words xlat386 takes, read apart from any LLVM so that they can be tested
 // on their own.
 //
-//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... <input> <output>
-//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... -S <input> <object> <assembly>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-target=<triple>] <input> <output>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-target=<triple>] -S <input> <object> <assembly>
 //   xlat386 -version
 //
 // The files are the last words, whatever they look like; the options stand
@@ -24,6 +24,7 @@ struct words {
     bool object = false;   // -c: the two-file form writes an object, not assembly
     bool both = false;     // -S: an object and its assembly
     opt_level level = opt_level::O2;
+    std::string target;    // -target=<triple>: the target installed for; empty: this machine
     std::string input;
     std::string output;    // the object, or in the two-file form without -c the assembly
     std::string assembly;  // with -S

@@ -20,6 +20,10 @@
 //                      none is given, the last when several are.
 //   -version           writes xlat386's version line on standard error first;
 //                      given alone, that is all xlat386 does.
+//   -target=<triple>   the target installed for (common/targets.h names the
+//                      three); this machine when none is given. A capsule
+//                      for another target is refused; a portable one is
+//                      given this target and lowered to its ABI (portable.h).
 //
 // Any other word is an error; the files are the last words of the command.
 // Everything that a C compiler's back end decides outside the IR is decided
@@ -50,8 +54,11 @@
 #include "common/llvm_errors.h"
 #include "common/message.h"
 #include "common/outfile.h"
+#include "common/retarget.h"
 #include "common/target.h"
+#include "common/targets.h"
 #include "common/version.h"
+#include "xlat386/portable.h"
 #include "xlat386/words.h"
 
 namespace {
@@ -142,9 +149,13 @@ llvm::OptimizationLevel pipeline_level(opt_level l) {
 // The processor the producer compiled for, as its functions say.
 std::pair<std::string, std::string> subtarget(const llvm::Module& m) {
     for (const llvm::Function& f : m)
-        if (!f.isDeclaration() && f.hasFnAttribute("target-cpu"))
+        if (!f.isDeclaration() && (f.hasFnAttribute("target-cpu") || f.hasFnAttribute("target-features")))
             return {f.getFnAttribute("target-cpu").getValueAsString().str(),
                     f.getFnAttribute("target-features").getValueAsString().str()};
+    // A capsule of data alone says nothing: another target's own defaults.
+    const host::target* t = host::find_target(m.getTargetTriple());
+    if (t && !host::same_target(llvm::StringRef(t->triple), llvm::StringRef(host::target_triple)))
+        return {std::string(t->cpu), std::string(t->features)};
     return {"x86-64", ""};
 }
 
@@ -154,6 +165,8 @@ std::unique_ptr<llvm::TargetMachine> target_machine(const llvm::Module& m, const
     if (!target) host::fatal("%s: %s", current.c_str(), err.c_str());
     llvm::TargetOptions options = target_options(w);
     apply_codegen_words(m, options);
+    if (auto* abi = llvm::dyn_cast_or_null<llvm::MDString>(m.getModuleFlag("target-abi")))
+        options.MCOptions.ABIName = abi->getString().str();
     auto reloc = m.getPICLevel() == llvm::PICLevel::NotPIC ? llvm::Reloc::Static : llvm::Reloc::PIC_;
     auto [cpu, features] = subtarget(m);
     return std::unique_ptr<llvm::TargetMachine>(target->createTargetMachine(
@@ -208,6 +221,31 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     return !host::error_count();
 }
 
+// The back ends of the other targets that portable capsules install on.
+void initialise_portable_targets() {
+    LLVMInitializeAArch64TargetInfo();
+    LLVMInitializeAArch64Target();
+    LLVMInitializeAArch64TargetMC();
+    LLVMInitializeAArch64AsmPrinter();
+    LLVMInitializeRISCVTargetInfo();
+    LLVMInitializeRISCVTarget();
+    LLVMInitializeRISCVTargetMC();
+    LLVMInitializeRISCVAsmPrinter();
+}
+
+// A portable capsule, or one nld linked for the target, becomes code of the
+// target's ABI before anything else looks at it.
+void install_portable(llvm::Module& m, const std::string& target, const std::string& path) {
+    const host::target* t = host::find_target(target);
+    bool portable = host::is_portable(m.getTargetTriple());
+    if (!portable && !xlat386::has_portable_code(m)) return;
+    if (!t) host::fatal("%s is a portable capsule, which cannot be installed for %s", path.c_str(), target.c_str());
+    if (portable && !host::retarget(m, *t, path)) std::exit(1);
+    if (!host::same_target(m.getTargetTriple(), target)) return;  // refused by the caller
+    xlat386::lower_portable(m, *t, path);
+    if (host::error_count()) std::exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +256,7 @@ int main(int argc, char** argv) {
     LLVMInitializeX86TargetMC();
     LLVMInitializeX86AsmPrinter();
     LLVMInitializeX86AsmParser();  // inline assembly
+    initialise_portable_targets();
 
     // The context (with the modules it owns) and the target machine stay
     // until the process ends, held by statics so that a leak checker sees
@@ -229,10 +268,12 @@ int main(int argc, char** argv) {
     host::route_llvm_errors(ctx, current);
     llvm::Module& m = *host::read_capsule(ctx, w.input).release();
 
-    if (m.getTargetTriple().empty()) m.setTargetTriple(llvm::StringRef(host::target_triple));
-    if (!host::for_this_target(m.getTargetTriple()))
+    const std::string target = w.target.empty() ? std::string(host::target_triple) : w.target;
+    if (m.getTargetTriple().empty()) m.setTargetTriple(target);
+    install_portable(m, target, w.input);
+    if (!host::same_target(m.getTargetTriple(), target))
         host::fatal("%s is a capsule for %s, not for %s", w.input.c_str(), m.getTargetTriple().c_str(),
-                    host::target_triple.data());
+                    target.c_str());
 
     // Opened before the long work, so that an output that cannot be written
     // is said at once.

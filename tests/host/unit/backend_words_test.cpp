@@ -141,6 +141,39 @@ TEST(XlatWords, RefusesWhatItCannotHonour) {
     for (const auto& c : cases) EXPECT_EQ(xlat386::read_words(c.words).error, c.error) << c.error;
 }
 
+// The target that nld links for and the installer installs for, which the
+// environments of the other targets name; this machine's when none is.
+TEST(BackendWords, TakeTheTarget) {
+    struct target_case {
+        args words;
+        std::string target, error;
+    };
+    const target_case nld_cases[] = {
+        {{"-target=aarch64-unknown-linux-gnu", "-L/t", "-lansi", "-o", "x.t", "x.j"}, "aarch64-unknown-linux-gnu", ""},
+        {{"-o", "x.t", "x.j"}, "", ""},
+        {{"-target=", "-o", "x.t", "x.j"}, "", "unknown option -target="},
+        // After the output, a word that looks like it is an input.
+        {{"-o", "x.t", "-target=riscv64"}, "", ""},
+    };
+    for (const auto& c : nld_cases) {
+        nld::words w = nld::read_words(c.words);
+        EXPECT_EQ(w.error, c.error);
+        EXPECT_EQ(w.target, c.target);
+    }
+    const target_case xlat_cases[] = {
+        {{"-c", "-target=riscv64-unknown-linux-gnu", "in.t", "out.o"}, "riscv64-unknown-linux-gnu", ""},
+        {{"-target=x86_64-pc-linux-gnu", "-S", "in.t", "x.o", "x.s"}, "x86_64-pc-linux-gnu", ""},
+        {{"in.t", "out.o"}, "", ""},
+        {{"-target=", "in.t", "out.o"}, "", "unknown option -target="},
+        {{"-target", "in.t", "out.o"}, "", "unknown option -target"},
+    };
+    for (const auto& c : xlat_cases) {
+        xlat386::words w = xlat386::read_words(c.words);
+        EXPECT_EQ(w.error, c.error);
+        EXPECT_EQ(w.target, c.target);
+    }
+}
+
 TEST(NviewWords, ReadsAndRefuses) {
     struct {
         args words;

@@ -1,0 +1,3 @@
+/* A processor's own header. */
+#include <immintrin.h>
+int main(void) { return 0; }
