@@ -32,7 +32,8 @@ suite (gcc.c-torture/execute, from Debian's gcc-12-source), with its own
 runner's flags: `-w`, each of the runner's seven optimisation sets, and a
 test's own dg-options; with gcc, clang-14 and wyc, each test compiled and
 run. It reports how many pass with each, and the tests that pass with gcc
-and clang and fail with wyc, grouped by what went wrong first.
+and clang and fail with wyc, grouped by what went wrong first; every run's
+result is in WORK/suites/results.tsv.
 """
 import argparse
 import collections
@@ -458,6 +459,9 @@ def torture(args, work, wyc):
                     for m in MESSAGE.finditer(line):
                         if UNKNOWN.match(m.group(2)):
                             unknown[UNKNOWN.match(m.group(2)).group(1)] += 1
+    with open(os.path.join(work, 'suites', 'results.tsv'), 'w') as f:
+        for (name, test, options), status in sorted(results.items()):
+            f.write(f'{name}\t{test}\t{options}\t{status}\n')
     total = len(tests) * len(sets)
     passed = {name: sum(1 for k, v in results.items() if k[0] == name and v == 'pass') for name in compilers}
     causes = collections.Counter()
