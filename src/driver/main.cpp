@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,6 +184,7 @@ void main_end() {
     ignore_interrupts();
     stop_child();
     remove_junk();
+    if (exit_status != 0) remove_made_outputs();
     remove_startup();
     if (made_tempdir) {
         made_tempdir = false;
@@ -218,7 +220,7 @@ void flush_output() {
 void handler(int sig) {
     caught_signal = 0;
     ignore_interrupts();
-    if (verbose) comment(1, "\n");
+    if (verbose) comment(!flag_compat, "\n");
     if (sig != SIGINT) {
         error(SERIOUS, "Caught signal %d in %s", sig, last_command ? last_command : "unknown");
         if (!flag_keep_err) remove_core();
@@ -246,8 +248,8 @@ void hold_signals() {
 void release_signals() { sigprocmask(SIG_SETMASK, &wait_mask, nullptr); }
 
 void print_version() {
-    error(INFO, "%s%s, %s, Machine: %s", "Version: 4.0", checker ? " (checker)" : "",
-          "Revision: 1.9", machine_name);
+    error(INFO, "Version: %s%s, Revision: %s, Machine: %s", version_number, checker ? " (checker)" : "",
+          revision_number, machine_name);
     flag_no_files = 1;
 }
 
@@ -258,6 +260,11 @@ int wyc_main(int argc, char** argv, char** envp) {
     const char* opts = std::getenv("WYCOPTS");
     list* words = opts ? make_list(opts) : nullptr;
     for (int i = argc - 1; i >= 1; --i) words = insert_item(argv[i], words);
+    // The compatible -w silences every warning of the run, also those of the
+    // words before it.
+    if (flag_compat)
+        for (list* p = words; p; p = p->next)
+            if (std::strcmp(p->item, "-w") == 0) warnings = 0;
     process_options(words, main_optmap);
     update_options();
     free_list(words);
@@ -271,7 +278,11 @@ int wyc_main(int argc, char** argv, char** envp) {
     check_output_names();
     main_middle();
     filename* left = apply_all(input_files);
+    // An input left over while the -o file was never made: the output asked
+    // for is missing, and the run fails.
+    bool output_missing = final_name && !used_final_name;
     for (filename* p = left; p; p = p->next)
-        if (p->storage == INPUT_FILE) error(WARNING, "Input file %s not processed", p->name);
+        if (p->storage == INPUT_FILE)
+            error(output_missing ? SERIOUS : WARNING, "Input file %s not processed", p->name);
     main_end();
 }

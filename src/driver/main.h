@@ -16,6 +16,8 @@ void main_middle();
 [[noreturn]] void main_end();
 [[noreturn]] void handler(int sig);
 void print_version();
+constexpr const char* version_number = "4.0";
+constexpr const char* revision_number = "1.9";
 
 // The four caught signals are open for the whole run; the catcher only
 // records them, and the main flow takes them at safe points.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -20,16 +22,45 @@ namespace {
 constexpr const char* severity_word[] = {"Fatal",   "Internal", "Error",
                                          "Option interpreter", "Warning", "Information"};
 
+// The text of a format and its arguments appended to out.
+__attribute__((format(printf, 2, 0))) void append_format(std::string& out, const char* fmt,
+                                                           std::va_list args) {
+    std::va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, fmt, again);
+    va_end(again);
+    if (n <= 0) return;
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, fmt, args);
+    out.resize(at + static_cast<std::size_t>(n));
+}
+
+// Standard error gets each text in one write (more only if the pipe takes
+// part of it), so that the lines of drivers running side by side into one
+// terminal or log never mix.
+void write_stderr(const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        ssize_t n = write(2, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 // Prints one message line; tells whether it was printed.
 __attribute__((format(printf, 2, 0))) bool vreport(int sev, const char* fmt, std::va_list args) {
     if (sev <= OPTION) exit_status = 1;
     if (sev == WARNING && !warnings) return false;
     if (sev < FATAL || sev > INFO) sev = INTERNAL;
     std::fflush(stdout);
-    if (progname) std::fprintf(stderr, "%s: ", progname);
-    std::fprintf(stderr, "%s: ", severity_word[sev]);
-    std::vfprintf(stderr, fmt, args);
-    std::fputs(".\n", stderr);
+    std::string line;
+    if (progname) (line = progname) += ": ";
+    (line += severity_word[sev]) += ": ";
+    append_format(line, fmt, args);
+    line += ".\n";
+    write_stderr(line);
     return true;
 }
 
@@ -72,11 +103,16 @@ void report(int sev, const char* fmt, ...) {
 // before a tool starts (and is line-buffered on a terminal), which keeps
 // the order of everything written to one file without a write per line.
 void comment(int to_stdout, const char* fmt, ...) {
-    if (!to_stdout) std::fflush(stdout);
-    std::FILE* f = to_stdout ? stdout : stderr;
     std::va_list args;
     va_start(args, fmt);
-    std::vfprintf(f, fmt, args);
+    if (to_stdout) {
+        std::vfprintf(stdout, fmt, args);
+    } else {
+        std::fflush(stdout);
+        std::string text;
+        append_format(text, fmt, args);
+        write_stderr(text);
+    }
     va_end(args);
 }
 

@@ -78,6 +78,8 @@ filename* compile_one(filename* f, int capsules_only) {
         return capsules_only ? f : go_on(f, do_translate(f), 0);
     case AS_SOURCE:
         return capsules_only ? f : go_on(f, do_assemble(f), 0);
+    case AS_CPP_SOURCE:
+        return capsules_only ? f : go_on(f, do_preproc(f), 0);
     case NOTATION_TEXT:
         if (!allow_notation) {
             error(WARNING, "%s is a NUV notation source file", f->name);
@@ -251,7 +253,7 @@ filename* apply_preproc(filename* input) {
     file_list result;
     while (input) {
         filename* f = take_first(input);
-        result.append(f->type == C_SOURCE ? do_preproc(f) : f);
+        result.append(f->type == C_SOURCE || f->type == AS_CPP_SOURCE ? do_preproc(f) : f);
     }
     return result.head;
 }
@@ -295,6 +297,9 @@ filename* cc_one(filename* f, filename*& set_aside) {
     case PREPROC_C:
         return cc_compile(f, set_aside);
     case AS_SOURCE:
+        return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
+    case AS_CPP_SOURCE:
+        if (make_preproc) return do_cc(f, PREPROC_C);
         return stops[AS_SOURCE] ? f : do_cc(f, binary_obj_type);
     case BINARY_OBJ:
         return f;

@@ -26,6 +26,9 @@ namespace {
 
 int made_up_no = 0;  // the counter behind _wyc0000, _wyc0001, ...
 
+// The records made as outputs proper (asked for as OUTPUT_FILE).
+std::unordered_set<const filename*> asked_outputs;
+
 // The current directory with a slash appended; asked for once.
 const char* cwd_prefix = nullptr;
 
@@ -66,6 +69,7 @@ const char* current_directory() {
 // The type of a named input, from the suffix of its last path component.
 int type_from_suffix(std::string_view suffix) {
     if (suffix.empty()) return BINARY_OBJ;
+    if (suffix == "S" && flag_compat) return AS_CPP_SOURCE;
     if (suffix.size() == 1) return find_type(suffix[0], 1);
     if (suffix.size() == 2 && suffix[1] == '+') return find_type(suffix[0], 1);
     if (suffix == "pl") return PL_SOURCE;
@@ -213,6 +217,9 @@ int find_type(int letter, int flag) {
     case 'T': return MIPS_T_FILE;
     case 'a': return ALL_TYPES;
     case 'h': return STARTUP_FILE;
+    case 'S':
+        if (flag_compat) return AS_CPP_SOURCE;
+        break;
     default: break;
     }
     error(WARNING, "Unknown file type, %c", letter);
@@ -246,6 +253,11 @@ const char* file_suffix(int type) {
     }
     std::strcpy(suffix, s);
     return suffix;
+}
+
+int suffix_type(const char* path) {
+    std::string base = find_basename(path);
+    return type_from_suffix(split_name(base.data()));
 }
 
 filename* find_filename(const char* path, int type) {
@@ -283,6 +295,7 @@ filename* make_filename(filename* from, int type, int storage) {
     p->uniq = from ? from->uniq : uniq_no++;
     p->type = type;
     p->storage = storage;
+    if (requested == OUTPUT_FILE) asked_outputs.insert(p);
     // A file kept only because it is an intermediate never takes the -o name.
     if (requested == OUTPUT_FILE && take_final_name(p)) return p;
 
@@ -310,6 +323,8 @@ filename* make_filename(filename* from, int type, int storage) {
     p->name = string_copy(name.c_str());
     return p;
 }
+
+bool is_asked_output(const filename* f) { return asked_outputs.count(f) != 0; }
 
 void take_name(const char* path, int uniq) { taken_names.emplace(name_key(path), uniq); }
 

@@ -28,6 +28,9 @@ enum file_type {
     PROGRAM_SPEC = 18,
     INDEP_CAPSULE_PLUS = 19,
     RAW_BINARY_OBJ = 20,
+    // An assembly source for the C preprocessor (x.S), known only while the
+    // compatible options are on: preprocessed to an AS_SOURCE, then assembled.
+    AS_CPP_SOURCE = 21,
     ALL_TYPES = 31
 };
 
@@ -58,8 +61,14 @@ filename* add_filename(filename* a, filename* b);
 int find_type(int letter, int flag);
 const char* file_suffix(int type);
 filename* find_filename(const char* path, int type);
+// The type that the suffix of path's last component gives.
+int suffix_type(const char* path);
 int where(int type);
 filename* make_filename(filename* from, int type, int storage);
+// Whether the record names one of the run's outputs proper: a file made as
+// OUTPUT_FILE because its type is a stop (the program, the objects of -c,
+// the -o name), not an intermediate kept beside them.
+bool is_asked_output(const filename* f);
 
 // A file's identity on the disk: two paths name the same file when their
 // identities are equal, whatever their spelling (links, "./", absolute).

@@ -8,6 +8,7 @@
 
 #include "driver/list.h"
 #include "driver/main.h"
+#include "driver/query.h"
 #include "driver/utility.h"
 #include "files/filename.h"
 #include "settings/dump.h"
@@ -191,11 +192,14 @@ int match_option(const char* pattern, const char* action, const char* word, matc
 namespace {
 
 // Tries the rows in order; tells whether some row took the text (or left it
-// incomplete, which *incomplete then says).
+// incomplete, which *incomplete then says). A row without an action leaves
+// the words it matches to the next table.
 bool match_table(const char* text, const optmap* table, bool* incomplete) {
     match_result result;
     for (const optmap* row = table; row->pattern; ++row) {
-        switch (match_option(row->pattern, row->action, text, &result)) {
+        int status = match_option(row->pattern, row->action ? row->action : "", text, &result);
+        if (!row->action && (status == MATCH_FOUND || status == MATCH_INCOMPLETE)) return false;
+        switch (status) {
         case MATCH_FOUND:
             for (int i = 0; i < result.count; ++i) interpret_cmd(result.commands[i]);
             return true;
@@ -218,6 +222,20 @@ bool match_table(const char* text, const optmap* table, bool* incomplete) {
     return false;
 }
 
+// While the compatible options are on, their rows come before the table's
+// own: the first of the two that takes a word has it.
+const optmap* compat_table_for(const optmap* table) {
+    if (!flag_compat) return nullptr;
+    if (table == main_optmap) return compat_optmap;
+    if (table == producer_optmap) return compat_producer_optmap;
+    return nullptr;
+}
+
+bool match_tables(const char* text, const optmap* table, bool* incomplete) {
+    const optmap* first = compat_table_for(table);
+    return (first && match_table(text, first, incomplete)) || match_table(text, table, incomplete);
+}
+
 // The producer's options are rewritten once collected: detached first, since
 // the rewriting may start a new opt_produce.
 void rewrite_producer_options(list** setting) {
@@ -237,7 +255,7 @@ void process_options(list* words, const optmap* table) {
         const char* text = pending ? string_concat(pending, p->item) : p->item;
         pending = nullptr;
         bool incomplete = false;
-        if (!match_table(text, table, &incomplete)) error(OPTION, "Can't interpret %s", text);
+        if (!match_tables(text, table, &incomplete)) error(OPTION, "Can't interpret %s", text);
         if (incomplete) pending = text;
     }
     if (pending) error(WARNING, "Option %s is incomplete", pending);
@@ -280,6 +298,9 @@ constexpr code_entry<int> bool_codes[] = {
     {"TI", &time_commands},       {"TN", &allow_notation}, {"TU", &tidy_up},
     {"VB", &verbose},             {"WA", &warnings},       {"WS", &flag_wsl},
     {"XX", &xx_bool},
+    // The compatible options' settings.
+    {"CO", &flag_compat},         {"LT", &flag_lto},       {"NF", &flag_no_files},
+    {"OB", &flag_object},
 };
 
 // The E group names tool commands, the O group (and Q, its twin) their options.
@@ -310,6 +331,8 @@ constexpr code_entry<list*> list_codes[] = {
     {"UL", &usr_link_libdirs},     {"Ue", &usr_prod_eoptions},    {"Uf", &usr_prod_foptions},
     {"Uj", &usr_nuv_link_libs},    {"Ul", &usr_link_libs},        {"Us", &usr_prod_startup},
     {"XO", &opt_unknown},          {"XX", &xx_list},
+    {"LM", &usr_link_mode},        {"LR", &usr_link_runtimes},    {"SZ", &usr_sanitizers},
+    {"SF", &std_sanitizer_rt},
 };
 
 constexpr code_entry<const char*> string_codes[] = {
@@ -317,6 +340,10 @@ constexpr code_entry<const char*> string_codes[] = {
     {"Nh", &name_h_file}, {"Nj", &name_j_file},   {"Nk", &name_k_file}, {"Np", &name_p_file},
     {"PN", &progname},    {"TD", &temporary_dir}, {"VF", &version_flag}, {"WD", &workdir},
     {"XX", &xx_string},
+    {"CA", &compat_multiarch}, {"CM", &compat_machine}, {"CV", &compat_version},
+    {"FL", &link_linker},      {"IS", &stdin_letter},   {"IT", &input_letter},
+    {"LK", &link_kind},
+    {"SR", &sysroot},
 };
 
 struct proc_entry {
@@ -327,6 +354,8 @@ struct proc_entry {
 constexpr proc_entry proc_codes[] = {
     {"AP", add_pragma_aux}, {"DS", dump_status},   {"FE", find_envpath}, {"PV", print_version},
     {"SE", show_envpath},   {"SM", set_machine},   {"SP", special_option},
+    {"QD", query_search_dirs}, {"QF", query_file_name}, {"QP", query_prog_name},
+    {"QS", query_string},      {"QV", query_version},
 };
 
 }  // namespace
@@ -398,12 +427,10 @@ namespace {
 
 int k = KEEP_TYPE;  // the keep mode the next "K" applies
 
-// The option listing of "Q": every main row that begins with "-".
-void list_options() {
-    error(INFO, "List of recognised options");
-    std::string out;
-    for (const optmap* row = main_optmap; row->pattern; ++row) {
-        if (row->pattern[0] != '-') continue;
+// One line of the "Q" listing per row that begins with "-" and has an action.
+void list_rows(const optmap* table, std::string& out) {
+    for (const optmap* row = table; row->pattern; ++row) {
+        if (row->pattern[0] != '-' || !row->action) continue;
         out += ' ';
         for (const char* p = row->pattern; *p; ++p) {
             switch (*p) {
@@ -432,6 +459,20 @@ void list_options() {
         }
         out += ".\n";
     }
+}
+
+// The option listing of "Q": the compatible options first when they are on,
+// since they are tried first, then the main table.
+void list_options() {
+    if (flag_compat) {
+        error(INFO, "List of compatible options");
+        std::string out;
+        list_rows(compat_optmap, out);
+        comment(0, "%s", out.c_str());
+    }
+    error(INFO, "List of recognised options");
+    std::string out;
+    list_rows(main_optmap, out);
     comment(0, "%s", out.c_str());
 }
 

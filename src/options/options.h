@@ -12,6 +12,11 @@ struct optmap {
 extern const optmap main_optmap[];
 extern const optmap environ_optmap[];
 extern const optmap producer_optmap[];
+// The options of gcc and clang, tried before the main table's and the
+// producer table's rows while flag_compat is set. A row whose action is null
+// takes nothing: the words it matches are left to the table after it.
+extern const optmap compat_optmap[];
+extern const optmap compat_producer_optmap[];
 
 enum match_status {
     MATCH_FOUND,

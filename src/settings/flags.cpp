@@ -2,6 +2,11 @@
 // keep control that settles them once all options are read.
 #include "settings/flags.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "builtin/archive.h"
 #include "driver/list.h"
 #include "driver/utility.h"
@@ -23,6 +28,14 @@ const char* name_p_file = "wyc_tokdef.p";
 const char* name_j_file = "a.j";
 const char* name_k_file = "a.k";
 const char* tokdef_output = nullptr;
+const char* compat_version = nullptr;
+const char* compat_machine = nullptr;
+const char* compat_multiarch = nullptr;
+const char* sysroot = nullptr;
+const char* link_kind = nullptr;
+const char* link_linker = nullptr;
+const char* input_letter = "?";
+const char* stdin_letter = "c";
 
 int checker = 0, dry_run = 0, link_specs = 1, make_up_names = 0, show_api = 0, show_errors = 0;
 int taciturn = 0, tidy_up = 0, time_commands = 0, verbose = 0, warnings = 1;
@@ -34,12 +47,13 @@ int flag_diag = 0, flag_keep_err = 0, flag_incl = 0, flag_merge_all = 0, flag_ne
 int flag_not_ansi = 0, flag_no_files = 0, flag_prof = 0, flag_startup = 1;
 int flag_nuvc_vers = 0, flag_wsl = 0;
 int keep_all = 0, keep_ofiles = 1;
+int flag_compat = 0, flag_lto = 0, flag_object = 0;
 
 // Indexed by file type: 2 marks the types that are always kept or final.
-//                                  c  i  j  t  s  o  x  p  P  A  G  T  k  e  h  ?  16 17 18 19 20
-unsigned char keeps[table_size]     = {0, 0, 0, 0, 0, 0, 2, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+//                                  c  i  j  t  s  o  x  p  P  A  G  T  k  e  h  ?  16 17 18 19 20 S
+unsigned char keeps[table_size]     = {0, 0, 0, 0, 0, 0, 2, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
 unsigned char keeps_aux[table_size] = {};
-unsigned char stops[table_size]     = {0, 2, 0, 0, 0, 0, 2, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+unsigned char stops[table_size]     = {0, 2, 0, 0, 0, 0, 2, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Compiled-in list defaults: static nodes, as the status dump shows them.
 #define ONE(name, a) \
@@ -108,6 +122,10 @@ ONE(opt_zel, "%s/nuv/include/startup/Zel/zel_db")
 NONE(opt_startup)
 NONE(opt_endup)
 NONE(opt_unknown)
+NONE(usr_link_mode)
+NONE(usr_link_runtimes)
+NONE(usr_sanitizers)
+NONE(std_sanitizer_rt)
 
 #undef ONE
 #undef TWO
@@ -170,6 +188,63 @@ void read_mode_env(bool wanted, int& done, const char* name) {
         done = 1;
     }
 }
+
+// The distinct words of a list, sorted: the name of an environment made for
+// that combination, whatever order and repetition the options gave.
+std::vector<std::string> distinct_words(list* l) {
+    std::vector<std::string> words;
+    for (list* p = l; p; p = p->next) words.emplace_back(p->item);
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) (s.empty() ? s : s += ',') += w;
+    return s;
+}
+
+bool has_word(list* l, std::string_view word) {
+    for (list* p = l; p; p = p->next)
+        if (word == p->item) return true;
+    return false;
+}
+
+// What the link makes and how, in the order of the generated environments'
+// names: link/shared,static,nostartfiles for -shared -static -nostartfiles.
+constexpr std::string_view link_mode_words[] = {"static", "nostartfiles", "nodefaultlibs",
+                                                 "rdynamic", "pthread"};
+
+std::string link_mode_name() {
+    std::string name = link_kind ? link_kind : "";
+    for (std::string_view w : link_mode_words)
+        if (has_word(usr_link_mode, w)) (name.empty() ? name : name += ',') += w;
+    return name;
+}
+
+// The environments made from the system C compiler's links: the link mode,
+// then the run-time libraries, each combination once.
+void read_link_envs() {
+    if (std::string mode = link_mode_name(); !mode.empty()) read_env(("link/" + mode).c_str());
+    // After the mode, whose environment names the system compiler's linker.
+    if (link_linker) read_env(("fuse-ld/" + std::string(link_linker)).c_str());
+    for (const std::string& name : distinct_words(usr_sanitizers))
+        read_env(("sanitize/" + name).c_str());
+    if (std::string rt = joined(distinct_words(std_sanitizer_rt)); !rt.empty()) {
+        bool shared = link_kind && std::string_view(link_kind) == "shared";
+        read_env(((shared ? "sanitize-rt-shared/" : "sanitize-rt/") + rt).c_str());
+    }
+    for (const std::string& name : distinct_words(usr_link_runtimes))
+        read_env(("runtime/" + name).c_str());
+}
+
+// Whether the run goes on to the system link.
+bool links() { return !stops[BINARY_OBJ] && !make_preproc && !make_archive && !make_pretty && !checker; }
+
+// Whole-program optimisation asked for with -flto is the capsule merge of a
+// run that compiles several inputs and links them; otherwise nothing.
+bool merges_for_lto() { return flag_lto && no_input_files > 1 && links() && !use_system_cc; }
 
 bool keep_specs_with_objects() {
     if (checker && !use_system_cc) {
@@ -239,6 +314,8 @@ void update_options() {
     if (make_archive) set_stage(NUV_ARCHIVE, STOP_AND_KEEP);
     if (make_preproc) set_stage(PREPROC_C, STOP_ONLY);
     if (make_pretty) set_stage(NOTATION_TEXT, STOP_AND_KEEP);
+    // -E with -o writes the named file rather than standard output.
+    if (flag_compat && make_preproc == 1 && final_name && !keeps[PREPROC_C]) keeps[PREPROC_C] = 1;
 
     read_mode_env(make_preproc && keeps[PREPROC_C], done_preproc, "wyc_pp");
     read_mode_env(flag_diag, done_diag, "wyc_diag");
@@ -258,6 +335,8 @@ void update_options() {
     } else if (stops[AS_SOURCE] || stops[MIPS_G_FILE] || stops[MIPS_T_FILE]) {
         stops[BINARY_OBJ] = 1;
     }
+    if (merges_for_lto()) make_complex = 1;
+    if (flag_compat && links()) read_link_envs();
 
     if (make_complex) {
         if (keeps[INDEP_CAPSULE]) {

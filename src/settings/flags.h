@@ -19,6 +19,16 @@ extern const char* name_j_file;
 extern const char* name_k_file;
 extern const char* tokdef_output;
 
+// The compatible options of gcc and clang (on while flag_compat is set).
+extern const char* compat_version;   // the producer's compiler version, for the queries
+extern const char* compat_machine;   // the target as the system C compiler names it
+extern const char* compat_multiarch; // the multiarch directory name of the C library
+extern const char* sysroot;          // --sysroot
+extern const char* link_kind;        // what the link makes: shared, pie, no-pie, static-pie
+extern const char* link_linker;      // the linker of -fuse-ld
+extern const char* input_letter;     // the type letter of the next named inputs (-x)
+extern const char* stdin_letter;     // the type letter of standard input ("-")
+
 // Boolean and small-integer settings.
 extern int checker, dry_run, link_specs, make_up_names, show_api, show_errors;
 extern int taciturn, tidy_up, time_commands, verbose, warnings;
@@ -30,9 +40,10 @@ extern int flag_diag, flag_keep_err, flag_incl, flag_merge_all, flag_nepc;
 extern int flag_not_ansi, flag_no_files, flag_prof, flag_startup;
 extern int flag_nuvc_vers, flag_wsl;
 extern int keep_all, keep_ofiles;
+extern int flag_compat, flag_lto, flag_object;
 
-// Per-file-type tables, indexed by the file types 0 to 20.
-constexpr int table_size = 21;
+// Per-file-type tables, indexed by the file types 0 to 21.
+constexpr int table_size = 22;
 extern unsigned char keeps[table_size];
 extern unsigned char keeps_aux[table_size];
 extern unsigned char stops[table_size];
@@ -55,6 +66,7 @@ extern list *opt_assemble, *opt_assemble_mips, *opt_link, *opt_notation;
 extern list *opt_pl_nuv, *opt_pretty, *opt_spec_link, *opt_archive;
 extern list *opt_joiner, *opt_cc, *opt_zel, *opt_startup, *opt_endup;
 extern list* opt_unknown;
+extern list *usr_link_mode, *usr_link_runtimes, *usr_sanitizers, *std_sanitizer_rt;
 
 // Stop and keep control.
 enum stage_mode { STOP_AND_KEEP, STOP_ONLY, KEEP_TYPE, DONT_KEEP_TYPE };

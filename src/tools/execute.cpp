@@ -36,6 +36,14 @@ bool exec_error = false;
 
 namespace {
 
+// The outputs proper that commands of this run wrote, in order.
+std::vector<const char*> made_outputs;
+
+void note_outputs(filename* output) {
+    for (filename* p = output; p; p = p->next)
+        if (p->storage == OUTPUT_FILE && p->name && is_asked_output(p)) made_outputs.push_back(p->name);
+}
+
 constexpr std::string_view builtin_prefix = "builtin/";
 
 void store(const char* s) {
@@ -246,7 +254,9 @@ filename* execute(filename* input, filename* output) {
     std::string text;
     if (verbose) {
         print_cmd(text);
-        comment(1, "%s\n", text.c_str() + 1);
+        // As gcc's and clang's echo, the compatible options' goes to standard
+        // error, so that the output of -E -v is the preprocessed text alone.
+        comment(!flag_compat, "%s\n", text.c_str() + 1);
     }
     int result = run(&output);
     delay_signal_handling = 0;
@@ -254,6 +264,7 @@ filename* execute(filename* input, filename* output) {
     if (tidy_up) tidy_inputs(input);
     if (result == 0) {
         junk = nullptr;
+        note_outputs(output);
         poll_signals();
         return output;
     }
@@ -277,6 +288,12 @@ void remove_junk() {
             for (filename* q = p; q; q = q->aux)
                 if (q->storage == OUTPUT_FILE) remove_made_file(q->name);
     junk = nullptr;
+}
+
+void remove_made_outputs() {
+    if (!dry_run && !flag_keep_err)
+        for (const char* name : made_outputs) remove_made_file(name);
+    made_outputs.clear();
 }
 
 void kill_stray() {

@@ -27,6 +27,9 @@ void cmd_reset();  // discard a command part-way assembled
 filename* execute(filename* input, filename* output);
 void print_cmd(std::string& text);  // " word" for every word
 void remove_junk();
+// A run that fails leaves none of its outputs: removes every output proper
+// (is_asked_output) that a command of the run wrote, unless -keep_errors.
+void remove_made_outputs();
 // Removes a file the driver made: a regular file only, never a named input.
 void remove_made_file(const char* name);
 void kill_stray();

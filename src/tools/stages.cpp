@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -50,6 +51,28 @@ bool run_zel(filename* error_file) {
 
 const char* error_option(filename* error_file) { return string_concat("-r", error_file->name); }
 
+// -object=: what the unit finally becomes as the command names it, from
+// which the producer names its dependency and coverage files as clang's
+// driver does from -o: the -o name, else the source's object.
+// The producer takes a .i file for preprocessed C and any other for C: an
+// input that -x typed otherwise is named to it in clang's words.
+void cmd_language_option(filename* input) {
+    if (!flag_compat) return;
+    int by_suffix = suffix_type(input->name);
+    if (input->type == PREPROC_C && by_suffix != PREPROC_C) cmd_string("-xcpp-output");
+    if (input->type == C_SOURCE && by_suffix == PREPROC_C) cmd_string("-xc");
+}
+
+void cmd_object_option(filename* input) {
+    if (!flag_object) return;
+    std::string object = final_name ? final_name : "";
+    if (!final_name) {
+        if (workdir) (object = workdir) += '/';
+        (object += input->base) += ".o";
+    }
+    cmd_string(string_concat("-object=", object.c_str()));
+}
+
 void cmd_nuv_link_libs() {
     for (list* p = std_nuv_link_libs; p; p = p->next) {
         bool seen = false;
@@ -69,10 +92,24 @@ const char* clash_word(int type) {
     }
 }
 
+// An option record "-Wl,a,b" (the compatible options' -Wl, and -Xlinker)
+// is the words a and b for the system linker; the system C compiler, which
+// links in -cc mode, takes it as it is.
+void cmd_linker_words(const char* option) {
+    std::string_view rest = option + 4;
+    while (!rest.empty()) {
+        std::size_t comma = rest.find(',');
+        cmd_string(string_copy(std::string(rest.substr(0, comma)).c_str()));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+}
+
 void cmd_link_inputs(filename* input) {
     for (filename* p = input; p; p = p->next) {
         const char* n = p->name;
-        if (use_hp_linker && n[0] == '-' && (n[1] == 'B' || n[1] == 'L')) {
+        if (p->storage == INPUT_OPTION && !use_system_cc && std::strncmp(n, "-Wl,", 4) == 0) {
+            cmd_linker_words(n);
+        } else if (use_hp_linker && n[0] == '-' && (n[1] == 'B' || n[1] == 'L')) {
             cmd_string(n[1] == 'B' ? "-B" : "-L");
             cmd_string(n + 2);
         } else {
@@ -185,6 +222,8 @@ filename* do_produce(filename* input) {
     }
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_string(error_option(error_file));
+    cmd_language_option(input);
+    cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
     filename* made = execute(input, capsule);
@@ -203,18 +242,28 @@ filename* do_produce(filename* input) {
 filename* do_preproc(filename* input) {
     if (!input) return nullptr;
     if (checker && !use_system_cc) return input;
-    filename* out = named_from(input, PREPROC_C);
+    // An assembly source for the preprocessor becomes an assembly source,
+    // assembled on unless only preprocessing was asked for.
+    bool assembly = input->type == AS_CPP_SOURCE;
+    int type = assembly ? AS_SOURCE : PREPROC_C;
+    filename* out = own_name(make_filename(input, type, where(assembly && !make_preproc ? type : PREPROC_C)),
+                             "output file", nullptr);
     filename* error_file = named_from(input, ERROR_FILE);
     cmd_list(exec_preproc);
     cmd_string(input->name);
     cmd_string(out->name);
     cmd_string(error_option(error_file));
+    if (assembly)
+        cmd_string("-xassembler-with-cpp");
+    else
+        cmd_language_option(input);
+    cmd_object_option(input);
     producer_options();
     cmd_delay_signal_handling();
     filename* made = execute(input, out);
     bool shown = run_zel(error_file);
     if (!made || !shown) return nullptr;
-    if (keeps[PREPROC_C]) return out;
+    if (keeps[PREPROC_C] || (assembly && !make_preproc)) return out;
     do_move(out, nullptr);  // -E: the text goes to the standard output
     return nullptr;
 }

@@ -134,7 +134,10 @@ TOOLS = (
          inputs=('x.pl',)),
     Tool('nview', 'pretty printer', key='NVIEW', args=STARTUP + ('-Pj', '-nview', 'x.c'),
          inputs=('x.c',), kept=('x.j',)),
-    Tool('cc', 'system C compiler', key='CC', args=STARTUP + ('-w', '-cc', '-c', 'x.c'),
+    # --0WA, not -w: the host environment's compatible -w is the producer's
+    # word too, and only the driver's warning about the system compiler is
+    # to be silenced here.
+    Tool('cc', 'system C compiler', key='CC', args=STARTUP + ('--0WA', '-cc', '-c', 'x.c'),
          inputs=('x.c',)),
     Tool('build', 'archive build', builtin='build_archive',
          args=('-prod', 'x.j', 'y.j', '-o', 'lib.ta'), inputs=('x.j', 'y.j'), fifo='y.j',

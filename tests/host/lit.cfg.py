@@ -41,3 +41,28 @@ config.substitutions.append(('%projects', os.path.join(config.wyc_source_root, '
 # namespace) need root.
 if os.geteuid() == 0 and os.path.exists('/usr/bin/unshare'):
     config.available_features.add('mount-namespace')
+
+
+# The compatible options send the producer and the installer words of
+# clang's and gcc's (COMPAT-INTERFACE.md): tests that need the tools to take
+# them require these features, found by asking the tools themselves.
+def _tools_take(commands):
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        open(os.path.join(work, 'p.c'), 'w').close()
+        for cmd in commands:
+            words = [os.path.join(bindir, cmd[0])] + cmd[1:]
+            if subprocess.run(words, cwd=work, capture_output=True).returncode != 0:
+                return False
+    return True
+
+
+# The producer takes clang's options (-std=, -W, -O, dependency files...).
+if _tools_take([['nuvc', 'p.c', 'p.j', '-rp.e', '-nepc', '-std=c11', '-Wall', '-O2', '-MD',
+                 '-MFp.d', '-object=p.o', '-pthread']]):
+    config.available_features.add('producer-compat')
+# The installer takes the -Wa, words of its integrated assembler.
+if _tools_take([['nuvc', 'p.c', 'p.j', '-rp.e', '-nepc'], ['nld', '-o', 'p.t', 'p.j'],
+                ['xlat386', '-c', '-Wa,--noexecstack', 'p.t', 'p.o']]):
+    config.available_features.add('installer-compat')

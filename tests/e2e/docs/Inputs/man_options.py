@@ -2,14 +2,17 @@
 wyc(1) as man renders it, both ways: every listed option has a tag, and every
 tag is a listed option.
 
-usage: man_options.py LISTING PAGE
+usage: man_options.py LISTING PAGE [SECTION]
 
 PAGE is rendered with its formatting kept (MAN_KEEP_FORMATTING): a bold
 character is struck twice (c, backspace, c). A tag is a line of the OPTIONS
 section at the tag indent that starts with a bold "-"; its option is that
 first bold run, so "-Fletter" (letter in italics) is -F. A listed option is
 its synopsis up to the first placeholder, with the blanks that stand for
-"may go on in the next word" dropped: " -A - : ..." is -A-.
+"may go on in the next word" dropped: " -A - : ..." is -A-. SECTION (OPTIONS
+by default) names the section whose tags are read; outside OPTIONS a tag
+goes on over a single blank to the next bold run, so that the tag "-x c"
+is the option -xc (-x, then c in the next word).
 """
 import re
 import sys
@@ -21,7 +24,7 @@ def listed_options(path):
     words = set()
     with open(path, encoding='utf-8', errors='replace') as f:
         for line in f:
-            m = re.match(r' (-\S.*?) : .*\.$', line.rstrip('\n'))
+            m = re.match(r' (-.*?) : .*\.$', line.rstrip('\n'))
             if m:
                 head = re.split(r'<|\.\.\.', m.group(1))[0]
                 words.add(head.replace(' ', ''))
@@ -60,25 +63,31 @@ def body_lines(path):
                 yield number, heading, text, bold
 
 
-def page_tags(path):
+def page_tags(path, section='OPTIONS'):
     tags = {}
     for number, heading, text, bold in body_lines(path):
-        if heading != 'OPTIONS':
+        if heading != section:
             continue
         indent = len(text) - len(text.lstrip(' '))
         if indent != TAG_INDENT or indent == len(text) or text[indent] != "-" or not bold[indent]:
             continue
-        end = indent
-        while end < len(text) and bold[end]:
+        tag, end = '', indent
+        while True:
+            start = end
+            while end < len(text) and bold[end]:
+                end += 1
+            tag += text[start:end]
+            if section == 'OPTIONS' or end + 1 >= len(text) or text[end] != ' ' or not bold[end + 1]:
+                break
             end += 1
-        tags.setdefault(text[indent:end], number)
+        tags.setdefault(tag, number)
     return tags
 
 
 def main():
     listing, page = sys.argv[1:3]
     options = listed_options(listing)
-    tags = page_tags(page)
+    tags = page_tags(page, *sys.argv[3:4])
     if not options:
         sys.exit('no options found in ' + listing)
     faults = ['missing from the page: ' + o for o in sorted(options - tags.keys())]

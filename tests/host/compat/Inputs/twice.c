@@ -1,0 +1,2 @@
+/* A library function, for the shared objects of the tests. */
+int twice(int x) { return 2 * x; }
