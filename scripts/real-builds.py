@@ -211,6 +211,28 @@ class Result:
     unknown: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     other: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     unknown_checks: collections.Counter = dataclasses.field(default_factory=collections.Counter)
+    first_error: str = ''    # the first error of a failed step
+    first_command: str = ''  # the compiler's command line before it
+
+
+# A tool's own error first (what the compiler or the linker said), else the
+# build system's.
+TOOL_ERROR = re.compile(r'\b(nuvc|nuvcpp|zel_o|nld|xlat386|spec_binder|ld|as|wyc): (error|Fatal|Error|Option interpreter)'
+                        r'|undefined reference|relocation .* can not be used|Segmentation fault')
+ERROR = re.compile(r'error:|\bError\b|^ERROR|FAIL(?:ED)?\b')
+
+
+def first_failure(text, cc):
+    """The first error line of a failed step's log, and the last command
+    line of the compiler before it."""
+    lines = text.splitlines()[1:]
+    for pattern in (TOOL_ERROR, ERROR):
+        for i, line in enumerate(lines):
+            if pattern.search(line):
+                command = next((l.strip() for l in reversed(lines[max(0, i - 60):i])
+                                if cc in l or 'libtool: link:' in l or 'libtool: compile:' in l), '')
+                return line.strip(), command
+    return (lines[-1].strip() if lines else ''), ''
 
 
 # Where configure checks write what the compiler said, which the build's own
@@ -292,11 +314,13 @@ def build(proj, srcdir, cc, label, work, jobs):
                 res.tests = 'pass' if status == 0 else 'fail'
             if status != 0:
                 res.failed_step = step
+                res.first_error, res.first_command = first_failure(text, cc)
                 if not counts or counts[0] == counts[1]:
                     res.tests += f' (exit {status})'
             break
         if status != 0:
             res.failed_step = step
+            res.first_error, res.first_command = first_failure(text, cc)
             break
     return res
 
@@ -311,6 +335,11 @@ def cell_build(res):
     if res.built:
         return 'yes'
     return f'no ({res.failed_step})'
+
+
+def clip(text, width=240):
+    text = text.replace('`', "'")
+    return text if len(text) <= width else text[:width] + ' ...'
 
 
 def table(rows):
@@ -339,6 +368,12 @@ def table(rows):
     if checks:
         lines.append(', '.join(f'`{o}` {n}' for o, n in checks.most_common(40))
                      + (', ...' if len(checks) > 40 else '') + '.')
+    failed = [(proj, wyc) for proj, _, wyc, _ in rows if wyc.failed_step]
+    if failed:
+        lines += ['', 'The first error of each failed step of wyc\'s builds, after the last command of the compiler before it:', '']
+        for proj, wyc in failed:
+            lines.append(f'- {proj.name} ({wyc.failed_step}): ' + (f'`{clip(wyc.first_command)}` ' if wyc.first_command else '')
+                         + (f'gives `{clip(wyc.first_error)}`' if wyc.first_error else 'no error line in its log'))
     if other:
         lines.append('')
         lines.append('Other messages of the driver:')
