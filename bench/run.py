@@ -27,6 +27,10 @@ accounting of each run.
      for this machine, against their native builds, and the cost of
      installing a portable archive against a native one (bench/portable.py,
      also runnable alone).
+  7. The installer against clang's back end on one big unit (Lua as one
+     file, from Debian's source package), at -O0 -g and -O2: time and peak
+     memory, and the whole driver against clang on the C source
+     (bench/backend.py, also runnable alone).
 
 It builds what it measures (a release build of the driver in build-bench/,
 the helpers in bench/tools/ with cc) and writes bench/README.md with the
@@ -315,6 +319,14 @@ def portable_capsules(quick):
     return measured_by('portable', 'portable capsules against the native build', quick)
 
 
+# ---- 7. the installer against clang's back end -------------------------------------
+
+def installer(quick):
+    """Item 7: xlat386 against clang's back end on one big unit, and the
+    driver against clang on its source."""
+    return measured_by('backend', 'the installer against clang\'s back end', quick)
+
+
 # ---- the report --------------------------------------------------------------------
 
 def ratio_table(w, rows):
@@ -324,7 +336,7 @@ def ratio_table(w, rows):
         w('| %s | %s | %s-%s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), goal))
 
 
-def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, quick):
+def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, backend, quick):
     out = []
     w = out.append
     w('# Benchmarks\n')
@@ -373,6 +385,16 @@ def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, q
         ratio_table(w, portable)
     else:
         w('Not measured: this build has no host tool chain.')
+    w('\n## 7. The installer against clang\'s back end: Lua as one unit\n')
+    if backend:
+        w('Time and peak resident memory, each a median of alternated pairs; xlat386 installs the '
+          'IR that clang writes with its passes off, and the two objects are the same.\n')
+        w('| measure | time | range | peak RSS | goal |')
+        w('|---|---|---|---|---|')
+        for label, ratio, lo, hi, rss, goal in backend:
+            w('| %s | %s | %s-%s | %s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), fmt(rss), goal))
+    else:
+        w('Not measured: this build has no host tool chain.')
     return '\n'.join(out) + '\n'
 
 
@@ -399,7 +421,7 @@ def main():
                                                1000: max(3, reps // 8)})
         scale_rows = scaling(wyc, work, sizes, reps // 2, shutil.which('valgrind'))
     text = report(self_rows, memory, command_rows, scale_rows, sizes, host_toolchain(opts.quick),
-                  portable_capsules(opts.quick), opts.quick)
+                  portable_capsules(opts.quick), installer(opts.quick), opts.quick)
     print()
     print(text)
     if not opts.no_readme:

@@ -17,7 +17,11 @@ namespace host {
 
 // Reads the capsule at path; reports naming the file and leaves with exit
 // status 1 when it cannot be read or is not a capsule.
-std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path);
+// With before_bodies, that is called once the module-level part is read
+// (globals, declarations, named metadata) and before any function body is,
+// so that what the bodies are read into can depend on it.
+std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path,
+                                           void (*before_bodies)(llvm::Module&) = nullptr);
 
 // Writes m as a capsule at path. On failure reports naming the file, removes
 // what was written and returns false.

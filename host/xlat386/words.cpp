@@ -16,6 +16,84 @@ constexpr level_word level_words[] = {
     {"-O3", opt_level::O3}, {"-Os", opt_level::Os}, {"-Oz", opt_level::Oz},
 };
 
+// -Wa,<option>: one row a spelling, its value after "=" where it takes
+// one; a reading gives false for a value it cannot take.
+struct assembler_word {
+    std::string_view spelling;
+    bool value;
+    bool (*apply)(assembler_options&, std::string_view value);
+};
+
+template <bool assembler_options::*member>
+bool turn_on(assembler_options& a, std::string_view) {
+    a.*member = true;
+    return true;
+}
+
+template <compression kind>
+bool compress(assembler_options& a, std::string_view) {
+    a.compress = kind;
+    return true;
+}
+
+bool compress_named(assembler_options& a, std::string_view v) {
+    a.compress = compression_named(v);
+    return a.compress.has_value();
+}
+
+bool relax(assembler_options& a, std::string_view v) {
+    a.relax_relocations = v == "yes";
+    return v == "yes" || v == "no";
+}
+
+// For assembly sources, which compiled code is not.
+bool describe_sources(assembler_options&, std::string_view) { return true; }
+
+constexpr assembler_word assembler_words[] = {
+    {"--noexecstack", false, turn_on<&assembler_options::noexecstack>},
+    {"--compress-debug-sections", false, compress<compression::zlib>},
+    {"--compress-debug-sections", true, compress_named},
+    {"--nocompress-debug-sections", false, compress<compression::none>},
+    {"-mrelax-relocations", true, relax},
+    {"--fatal-warnings", false, turn_on<&assembler_options::fatal_warnings>},
+    {"--no-warn", false, turn_on<&assembler_options::no_warn>},
+    {"-W", false, turn_on<&assembler_options::no_warn>},
+    {"-g", false, describe_sources},
+    {"--gen-debug", false, describe_sources},
+    {"--gdwarf-2", false, describe_sources},
+    {"--gdwarf-3", false, describe_sources},
+    {"--gdwarf-4", false, describe_sources},
+    {"--gdwarf-5", false, describe_sources},
+};
+
+// Reads the options of one -Wa, word; gives back why it cannot, or "".
+std::string assembler_list(assembler_options& a, std::string_view word) {
+    std::string_view list = word.substr(4);
+    bool dir_next = false;
+    for (;;) {
+        std::size_t comma = list.find(',');
+        std::string_view o = list.substr(0, comma);
+        if (dir_next || (o.substr(0, 2) == "-I" && o.size() > 2)) {
+            if (o.empty()) return std::string(word) + ": -I names no directory";
+            a.include_dirs.emplace_back(dir_next ? o : o.substr(2));
+            dir_next = false;
+        } else if (o == "-I") {
+            dir_next = true;
+        } else if (o.empty()) {
+            return std::string(word) + ": an option is empty";
+        } else {
+            spelled s = spelling_of(o);
+            const assembler_word* row = row_spelled(assembler_words, s);
+            if (!row) return std::string(word) + ": the integrated assembler knows no option " + std::string(o);
+            if (!row->apply(a, s.value))
+                return std::string(word) + ": " + std::string(s.value) + " is no value for " + std::string(s.name);
+        }
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return dir_next ? std::string(word) + ": -I names no directory" : "";
+}
+
 constexpr std::string_view target_word = "-target=";
 
 bool option(words& w, std::string_view a) {
@@ -67,6 +145,11 @@ words read_words(const std::vector<std::string_view>& args) {
         if (a == "-S") {
             w.error = "-S stands right before the input, the object and the assembly file";
             return w;
+        }
+        if (a.substr(0, 4) == "-Wa,") {
+            w.error = assembler_list(w.assembler, a);
+            if (!w.error.empty()) return w;
+            continue;
         }
         if (!option(w, a)) {
             w.error = host::refused_word(a);
