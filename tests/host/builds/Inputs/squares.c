@@ -1,5 +1,6 @@
 /* squares N [over]: the sum of 1..N and of their squares, the squares kept
-   in a heap block of N ints; with "over" it writes one int past the block. */
+   in a heap block of N ints; with "over" it adds in one int read past the
+   block (a read whose value is printed, which no optimiser may drop). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
         squared += squares[i];
     }
     if (argc > 2 && strcmp(argv[2], "over") == 0)
-        squares[n] = 0;
+        squared += squares[n];
     status = report(total, squared);
     free(squares);
     return status;
