@@ -211,6 +211,7 @@ class Result:
     unknown: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     other: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     unknown_checks: collections.Counter = dataclasses.field(default_factory=collections.Counter)
+    warnings: int = -1       # the compiler's warnings over the build (-1: not counted)
     first_error: str = ''    # the first error of a failed step
     first_command: str = ''  # the compiler's command line before it
 
@@ -299,6 +300,8 @@ def build(proj, srcdir, cc, label, work, jobs):
                 status = 'timeout'
         text = open(path, errors='replace').read()
         count_messages(text, res.unknown, res.other)
+        if step == 'build':
+            res.warnings = len(re.findall(r'(?m)^\S+:\d+:\d+: warning: ', text))
         if step == 'configure':
             for d, _, names in os.walk(tree):
                 for n in names:
@@ -344,12 +347,14 @@ def clip(text, width=240):
 
 def table(rows):
     lines = ['| project | version | build system | kind of C | built with wyc | tests, wyc | tests, gcc '
-             '| "Unknown option" | other driver messages | "Unknown option" in configure checks |',
-             '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |']
+             '| "Unknown option" | other driver messages | "Unknown option" in configure checks '
+             '| compiler warnings, wyc / gcc |',
+             '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |']
     for proj, version, wyc, gcc in rows:
+        warnings = ' / '.join(str(r.warnings) if r.warnings >= 0 else '-' for r in (wyc, gcc))
         lines.append(f'| {proj.name} | {version} | {proj.system} | {proj.kind} | {cell_build(wyc)} '
                      f'| {wyc.tests or "-"} | {gcc.tests or "-"} | {sum(wyc.unknown.values())} '
-                     f'| {sum(wyc.other.values())} | {sum(wyc.unknown_checks.values())} |')
+                     f'| {sum(wyc.other.values())} | {sum(wyc.unknown_checks.values())} | {warnings} |')
     unknown = collections.Counter()
     other = collections.Counter()
     checks = collections.Counter()
@@ -591,15 +596,17 @@ def main():
 
 def save_gcc(proj, work, res):
     with open(os.path.join(work, 'logs', 'gcc', proj.name, 'result'), 'w') as f:
-        f.write(f'{int(res.built)}\n{res.failed_step}\n{res.tests}\n')
+        f.write(f'{int(res.built)}\n{res.failed_step}\n{res.tests}\n{res.warnings}\n')
 
 
 def cached_gcc(proj, work):
     try:
-        built, step, tests = open(os.path.join(work, 'logs', 'gcc', proj.name, 'result')).read().split('\n')[:3]
+        built, step, tests, warnings = (open(os.path.join(work, 'logs', 'gcc', proj.name, 'result')).read()
+                                        .split('\n') + [''])[:4]
     except (OSError, ValueError):
         return None
-    return Result(built=built == '1', failed_step=step, tests=tests)
+    return Result(built=built == '1', failed_step=step, tests=tests,
+                  warnings=int(warnings) if warnings.lstrip('-').isdigit() else -1)
 
 
 if __name__ == '__main__':
