@@ -4,6 +4,8 @@
 // diagnosed error ends the process on the spot, past the tool's clean-up.
 #pragma once
 
+#include <llvm/ADT/STLFunctionalExtras.h>
+
 #include <string>
 
 namespace llvm {
@@ -22,5 +24,12 @@ void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file);
 // Only the fatal errors, for a tool whose LLVM context is not its own (the
 // producer's is clang's).
 void route_fatal_errors(const std::string& file);
+
+// Runs work under LLVM's crash recovery, for LLVM code that meets bytes
+// nothing vouches for: a crash (a signal), an abort, a fatal error of LLVM
+// or an allocation that fails ends the work, and run_recovering returns
+// false with what happened in what. The process is then in whatever state
+// the work left it: the caller reports and leaves without destructors.
+bool run_recovering(llvm::function_ref<void()> work, std::string& what);
 
 }  // namespace host

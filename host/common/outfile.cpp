@@ -28,6 +28,15 @@ std::vector<output_file*>& unfinished() {
     return files;
 }
 
+// The temporary file beside path: hidden, as other tools hide theirs, so
+// that a glob over the directory (rm -f *.tmp, ls *.o) never takes a file
+// that is being written.
+std::string temporary_model(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, base) + "." + path.substr(base) + "-%%%%%%%%.tmp";
+}
+
 }  // namespace
 
 output_file::output_file(std::string path) : path_(std::move(path)) {
@@ -53,7 +62,7 @@ output_file::output_file(std::string path) : path_(std::move(path)) {
         fail(std::strerror(errno));
         return;
     }
-    auto temp = llvm::sys::fs::TempFile::create(path_ + "-%%%%%%%%.tmp");
+    auto temp = llvm::sys::fs::TempFile::create(temporary_model(path_));
     if (temp) {
         temp_.emplace(std::move(*temp));
         stream_ = std::make_unique<llvm::raw_fd_ostream>(temp_->FD, /*shouldClose=*/false);

@@ -35,23 +35,23 @@
 // built from ansi.p beside this file, and a merge written by nld serves as a
 // user's library (wyc -J<dir> -j<name>).
 #include <llvm/ADT/StringSet.h>
-#include <llvm/Bitcode/BitcodeReader.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/Function.h>
+#include <llvm/IR/InstrTypes.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Linker/Linker.h>
 #include <llvm/Support/Error.h>
-#include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Transforms/IPO/Internalize.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/capsule.h"
 #include "common/llvm_errors.h"
 #include "common/message.h"
-#include "common/outfile.h"
 #include "common/retarget.h"
 #include "common/target.h"
 #include "common/targets.h"
@@ -63,8 +63,7 @@ namespace {
 // A capsule read lazily: its globals at once, the bodies of its functions
 // only when the link takes them.
 struct capsule {
-    std::string path;
-    std::unique_ptr<llvm::MemoryBuffer> bytes;
+    host::capsule_file file;
     std::unique_ptr<llvm::Module> module;
 };
 
@@ -75,24 +74,9 @@ std::string current;
     host::fatal("%s is a damaged capsule: %s", path.c_str(), llvm::toString(std::move(e)).c_str());
 }
 
-void read_bytes(capsule& c) {
-    auto bytes = llvm::MemoryBuffer::getFile(c.path, /*IsText=*/false, /*RequiresNullTerminator=*/false);
-    if (!bytes) host::fatal("cannot read %s: %s", c.path.c_str(), bytes.getError().message().c_str());
-    c.bytes = std::move(*bytes);
-    auto start = reinterpret_cast<const unsigned char*>(c.bytes->getBufferStart());
-    if (!llvm::isBitcode(start, start + c.bytes->getBufferSize())) host::fatal("%s is not a capsule", c.path.c_str());
-}
-
-void open_lazily(llvm::LLVMContext& ctx, capsule& c) {
-    auto m = llvm::getLazyBitcodeModule(c.bytes->getMemBufferRef(), ctx, /*ShouldLazyLoadMetadata=*/false);
-    if (!m) damaged(c.path, m.takeError());
-    c.module = std::move(*m);
-}
-
-capsule read(llvm::LLVMContext& ctx, std::string path) {
-    capsule c{std::move(path), nullptr, nullptr};
-    read_bytes(c);
-    open_lazily(ctx, c);
+capsule read(llvm::LLVMContext& ctx, const std::string& path) {
+    capsule c{host::load_capsule(path), nullptr};
+    c.module = host::open_capsule(ctx, c.file);
     return c;
 }
 
@@ -102,7 +86,7 @@ std::string target;
 void check_target(const capsule& c) {
     const std::string& triple = c.module->getTargetTriple();
     if (!triple.empty() && !host::is_portable(triple) && !host::same_target(triple, target))
-        host::error("%s is a capsule for %s, not for %s", c.path.c_str(), triple.c_str(), target.c_str());
+        host::error("%s is a capsule for %s, not for %s", c.file.path.c_str(), triple.c_str(), target.c_str());
 }
 
 bool portable(const capsule& c) { return c.module && host::is_portable(c.module->getTargetTriple()); }
@@ -111,8 +95,8 @@ bool portable(const capsule& c) { return c.module && host::is_portable(c.module-
 void retarget(capsule& c) {
     if (!portable(c)) return;
     const host::target* t = host::find_target(target);
-    if (!t) host::fatal("%s is a portable capsule, which cannot be linked for %s", c.path.c_str(), target.c_str());
-    if (!host::retarget(*c.module, *t, c.path)) std::exit(1);
+    if (!t) host::fatal("%s is a portable capsule, which cannot be linked for %s", c.file.path.c_str(), target.c_str());
+    if (!host::retarget(*c.module, *t, c.file.path)) std::exit(1);
 }
 
 // The bindings taken from an API library, local to the capsule: the
@@ -136,9 +120,49 @@ void check_duplicates(const std::vector<capsule>& inputs) {
             if (!strong_definition(gv)) continue;
             auto [at, fresh] = defined_in.try_emplace(gv.getName().str(), i);
             if (!fresh)
-                host::error("%s is defined in both %s and %s", at->first.c_str(), inputs[at->second].path.c_str(),
-                            inputs[i].path.c_str());
+                host::error("%s is defined in both %s and %s", at->first.c_str(), inputs[at->second].file.path.c_str(),
+                            inputs[i].file.path.c_str());
         }
+}
+
+// The names that an input refers to weakly and that no input defines, but
+// for C99 inline definitions (available_externally: a body that its unit
+// may call, not a definition of the external). Merged as they are, the
+// inline body would stand for the definition, and the weak reference's test
+// for null would always pass, as it does in no separate build.
+std::set<std::string, std::less<>> weak_without_definition(const std::vector<capsule>& inputs) {
+    std::set<std::string, std::less<>> weak, defined;
+    for (const capsule& c : inputs)
+        for (const llvm::GlobalValue& gv : c.module->global_values()) {
+            if (gv.hasExternalWeakLinkage())
+                weak.insert(gv.getName().str());
+            else if (!gv.isDeclaration() && !gv.hasAvailableExternallyLinkage())
+                defined.insert(gv.getName().str());
+        }
+    for (const std::string& name : defined) weak.erase(name);
+    return weak;
+}
+
+// Keeps the weak references to these names through the merge: in m, the
+// inline body of each becomes a local function that m's calls use, and
+// everything else (its address) refers to the external again.
+void keep_weak_references(llvm::Module& m, const std::set<std::string, std::less<>>& names) {
+    for (const std::string& name : names) {
+        llvm::Function* body = m.getFunction(name);
+        if (!body || !body->hasAvailableExternallyLinkage()) continue;
+        llvm::Function* external = llvm::Function::Create(body->getFunctionType(), llvm::GlobalValue::ExternalLinkage,
+                                                          body->getAddressSpace(), "", &m);
+        external->takeName(body);
+        external->setAttributes(body->getAttributes());
+        external->setCallingConv(body->getCallingConv());
+        body->setName(name + ".inline");
+        body->setLinkage(llvm::GlobalValue::InternalLinkage);
+        body->replaceUsesWithIf(external, [](llvm::Use& use) {
+            auto* call = llvm::dyn_cast<llvm::CallBase>(use.getUser());
+            return !call || !call->isCallee(&use);
+        });
+        if (external->use_empty()) external->eraseFromParent();
+    }
 }
 
 // Whether lib defines something that m uses but does not define.
@@ -175,33 +199,17 @@ void link_libraries(llvm::Linker& linker, llvm::Module& m, std::vector<capsule>&
     for (bool more = true; more && !host::error_count();) {
         more = false;
         for (capsule& lib : libs) {
-            current = lib.path;
-            if (!lib.module) open_lazily(m.getContext(), lib);  // a second pass reads it again
+            current = lib.file.path;
+            if (!lib.module) lib.module = host::open_capsule(m.getContext(), lib.file);  // a second pass reads it again
             if (!needed(*lib.module, m)) continue;
             if (portable(lib)) {
-                if (llvm::Error e = lib.module->materializeAll()) damaged(lib.path, std::move(e));
+                if (llvm::Error e = lib.module->materializeAll()) damaged(lib.file.path, std::move(e));
                 retarget(lib);
             }
             if (linker.linkInModule(std::move(lib.module), llvm::Linker::LinkOnlyNeeded)) return;
             more = true;
         }
     }
-}
-
-bool write(const llvm::Module& m, const std::string& path) {
-    host::output_file out(path);
-    if (!out.is_open()) return false;
-    llvm::WriteBitcodeToFile(m, out.os());
-    return out.commit();
-}
-
-// The capsule needs nothing from its libraries: what it is, it stays,
-// byte for byte.
-bool copy(const capsule& c, const std::string& path) {
-    host::output_file out(path);
-    if (!out.is_open()) return false;
-    out.os() << c.bytes->getBuffer();
-    return out.commit();
 }
 
 }  // namespace
@@ -223,6 +231,7 @@ int main(int argc, char** argv) {
         check_target(inputs.back());
     }
     check_duplicates(inputs);
+    std::set<std::string, std::less<>> weak = weak_without_definition(inputs);
     static auto* kept_libs = new std::vector<capsule>(find_libraries(ctx, w));
     std::vector<capsule>& libs = *kept_libs;
     if (host::error_count()) return 1;
@@ -232,9 +241,11 @@ int main(int argc, char** argv) {
     for (const capsule& lib : libs) alone = alone && !needed(*lib.module, *first.module);
     // Every body is read, even of a capsule that is then copied as it is, so
     // that damage is reported here, naming the file the user knows.
-    current = first.path;
-    if (llvm::Error e = first.module->materializeAll()) damaged(first.path, std::move(e));
-    if (alone) return copy(first, w.output) ? 0 : 1;
+    current = first.file.path;
+    if (llvm::Error e = first.module->materializeAll()) damaged(first.file.path, std::move(e));
+    // The capsule needs nothing from its libraries: what it is, it stays,
+    // byte for byte (sealed, if it was not).
+    if (alone) return host::copy_capsule(first.file, w.output) ? 0 : 1;
 
     retarget(first);
     llvm::Module& m = *first.module.release();
@@ -246,14 +257,16 @@ int main(int argc, char** argv) {
                 break;
             }
 
+    keep_weak_references(m, weak);
     llvm::Linker linker(m);
     for (std::size_t i = 1; i < inputs.size() && !host::error_count(); ++i) {
         capsule& c = inputs[i];
-        current = c.path;
-        if (llvm::Error e = c.module->materializeAll()) damaged(c.path, std::move(e));
+        current = c.file.path;
+        if (llvm::Error e = c.module->materializeAll()) damaged(c.file.path, std::move(e));
         retarget(c);
         if (c.module->getTargetTriple().empty()) c.module->setTargetTriple(m.getTargetTriple());
         if (c.module->getDataLayoutStr().empty()) c.module->setDataLayout(m.getDataLayout());
+        keep_weak_references(*c.module, weak);
         linker.linkInModule(std::move(c.module));
     }
     link_libraries(linker, m, libs);
@@ -268,5 +281,5 @@ int main(int argc, char** argv) {
     // A library's identity describes the library, not what was linked with it.
     if (llvm::NamedMDNode* identity = m.getNamedMetadata("wyc.library")) m.eraseNamedMetadata(identity);
     current = w.output;
-    return write(m, w.output) && !host::error_count() ? 0 : 1;
+    return host::write_capsule(m, w.output) && !host::error_count() ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/spec_file.h"
+#include "nuvc/diagnostics.h"
 #include "nuvc/pragmas.h"
 
 namespace nuvc {
@@ -123,7 +124,8 @@ private:
         if (loc.isInvalid() || sm_.isInSystemHeader(sm_.getExpansionLoc(loc)) || sm_.isInSystemMacro(loc)) return;
         severity s = checks_.severity_at(c, loc, sm_);
         if (s == severity::ignored) return;
-        auto level = s == severity::error ? clang::DiagnosticsEngine::Error : clang::DiagnosticsEngine::Warning;
+        auto level = s == severity::error ? clang::DiagnosticsEngine::Error : own_warning_level(diags_);
+        if (level == clang::DiagnosticsEngine::Ignored) return;
         diags_.Report(loc, diags_.getCustomDiagID(level, "%0")) << text;
     }
 

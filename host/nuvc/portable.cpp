@@ -19,7 +19,7 @@ namespace {
 
 // Words of the compiler for this machine that name it, with the value each
 // takes.
-constexpr std::string_view machine_words[] = {"-target-cpu", "-tune-cpu", "-internal-isystem",
+constexpr std::string_view machine_words[] = {"-target-cpu", "-tune-cpu", "-target-feature", "-internal-isystem",
                                               "-internal-externc-isystem"};
 
 // Whether a type is long double or is made of it (a pointer to it, an

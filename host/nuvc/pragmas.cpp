@@ -2,6 +2,7 @@
 
 #include <clang/Basic/Diagnostic.h>
 #include <clang/Basic/DiagnosticIDs.h>
+#include <clang/Basic/DiagnosticOptions.h>
 #include <clang/Basic/SourceManager.h>
 #include <clang/Lex/MacroInfo.h>
 #include <clang/Lex/PPCallbacks.h>
@@ -9,8 +10,10 @@
 #include <clang/Lex/Preprocessor.h>
 #include <llvm/Support/MemoryBuffer.h>
 
+#include <algorithm>
 #include <string_view>
 
+#include "nuvc/diagnostics.h"
 #include "nuvc/tokens.h"
 
 namespace nuvc {
@@ -69,9 +72,12 @@ clang::diag::Severity clang_severity(severity s) {
 void report(clang::Preprocessor& pp, clang::SourceLocation at, clang::DiagnosticsEngine::Level level,
             const std::string& text) {
     auto& diags = pp.getDiagnostics();
+    if (level == clang::DiagnosticsEngine::Warning) level = own_warning_level(diags);
+    if (level == clang::DiagnosticsEngine::Ignored) return;
     diags.Report(at, diags.getCustomDiagID(level, "%0")) << text;
 }
 
+// An invalid place changes the current state where it stands.
 void set_groups(clang::DiagnosticsEngine& diags, std::string_view groups, severity s, clang::SourceLocation at) {
     while (!groups.empty()) {
         auto blank = groups.find(' ');
@@ -83,6 +89,47 @@ void set_groups(clang::DiagnosticsEngine& diags, std::string_view groups, severi
         diags.setSeverityForGroup(clang::diag::Flavor::WarningOrError, group, clang_severity(s), at);
         groups = blank == std::string_view::npos ? std::string_view{} : groups.substr(blank + 1);
     }
+}
+
+// Sets the groups from where a line stands, keeping what the start-up texts
+// set for where the source begins.
+void change_groups(checks& c, clang::DiagnosticsEngine& diags, std::string_view groups, severity s,
+                   clang::SourceLocation at) {
+    set_groups(diags, groups, s, at);
+    if (c.in_startup) c.startup_changes.push_back({groups, s});
+}
+
+// clang keeps a line's exemption from -Werror on every later mapping of a
+// diagnostic it set, whatever to; groups is no longer exempt.
+void forget_werror_exemption(clang::DiagnosticsEngine& diags, std::string_view groups) {
+    while (!groups.empty()) {
+        auto blank = groups.find(' ');
+        llvm::SmallVector<clang::diag::kind, 16> ids;
+        diags.getDiagnosticIDs()->getDiagnosticsInGroup(clang::diag::Flavor::WarningOrError, groups.substr(0, blank),
+                                                        ids);
+        // The mappings are those of the state just made where the source
+        // begins, which nothing else shares.
+        for (const auto& [id, mapping] : diags.getDiagnosticMappings())
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                const_cast<clang::DiagnosticMapping&>(mapping).setNoWarningAsError(false);
+        groups = blank == std::string_view::npos ? std::string_view{} : groups.substr(blank + 1);
+    }
+}
+
+// Where the source begins, the command line's warning options come after
+// what the start-up texts set, as if those were options given before them:
+// a fresh state there (the last change once more), where what the modes
+// set is no longer exempt from -Werror (their warnings, and what the
+// command line turns on that they had silenced), then the command line.
+// The modes' errors stay the lines' own, so that they are not taken for
+// -Werror's (diagnostics.h).
+void settle_command_line(checks& c, clang::DiagnosticsEngine& diags, const clang::DiagnosticOptions& command_line,
+                         clang::SourceLocation source) {
+    c.in_startup = false;
+    if (c.startup_changes.empty()) return;
+    set_groups(diags, c.startup_changes.back().groups, c.startup_changes.back().s, source);
+    for (const auto& change : c.startup_changes) forget_werror_exemption(diags, change.groups);
+    clang::ProcessWarningOptions(diags, command_line, /*ReportDiags=*/false);
 }
 
 void on_mode(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
@@ -103,7 +150,7 @@ void on_mode(clang::Preprocessor& pp, checks& c, const pragma_line& line) {
         return;
     case mode_line::check: break;
     }
-    set_groups(diags, m.row->groups, m.severity, line.where);
+    change_groups(c, diags, m.row->groups, m.severity, line.where);
     if (m.row->own != own_check::none) c.set(m.row->own, m.severity, line.where);
 }
 
@@ -163,46 +210,57 @@ private:
 // clang decides once, from the command line, whether to look for
 // unreachable code at all: the producer asks for it there (producer.cpp)
 // and silences it here, where the compiler's predefined text starts (the
-// start-up files are included from there), so that only the checking modes
+// start-up files are read from there), so that only the checking modes
 // make it speak. Not at the start of the source itself: a state set there
 // would hide every later change made by the start-up files.
+//
+// The source begins where the predefined text ends, or, in a .i file,
+// where its line markers first come back to the top file.
 class state_watch final : public clang::PPCallbacks {
 public:
-    explicit state_watch(clang::Preprocessor& pp) : pp_(pp), diags_(pp.getDiagnostics()) {}
+    state_watch(clang::Preprocessor& pp, checks& c, const clang::DiagnosticOptions& command_line, bool preprocessed)
+        : pp_(pp), diags_(pp.getDiagnostics()), checks_(c), command_line_(command_line), preprocessed_(preprocessed) {}
 
     void FileChanged(clang::SourceLocation loc, FileChangeReason reason, clang::SrcMgr::CharacteristicKind,
-                     clang::FileID) override {
-        if (reason != EnterFile || started_ || pp_.getSourceManager().getFileID(loc) != pp_.getPredefinesFileID())
-            return;
-        started_ = true;
-        set_groups(diags_, unreachable_groups, severity::ignored, loc);
+                     clang::FileID previous) override {
+        auto& sm = pp_.getSourceManager();
+        if (reason == EnterFile && !started_ && sm.getFileID(loc) == pp_.getPredefinesFileID()) {
+            started_ = true;
+            change_groups(checks_, diags_, unreachable_groups, severity::ignored, loc);
+        } else if (reason == ExitFile && started_ && checks_.in_startup && sm.getFileID(loc) == sm.getMainFileID() &&
+                   (previous == pp_.getPredefinesFileID()) != preprocessed_ &&
+                   sm.getPresumedLoc(loc).getIncludeLoc().isInvalid()) {
+            settle_command_line(checks_, diags_, command_line_, loc);
+        }
     }
 
     void MacroDefined(const clang::Token& name, const clang::MacroDirective*) override {
         if (std::string_view(name.getIdentifierInfo()->getName()) == no_printf_checks)
-            diags_.setSeverityForGroup(clang::diag::Flavor::WarningOrError, "format",
-                                       clang::diag::Severity::Ignored, name.getLocation());
+            change_groups(checks_, diags_, "format", severity::ignored, name.getLocation());
     }
 
     void MacroUndefined(const clang::Token& name, const clang::MacroDefinition&,
                         const clang::MacroDirective*) override {
         if (std::string_view(name.getIdentifierInfo()->getName()) == no_printf_checks)
-            diags_.setSeverityForGroup(clang::diag::Flavor::WarningOrError, "format",
-                                       clang::diag::Severity::Warning, name.getLocation());
+            change_groups(checks_, diags_, "format", severity::warning, name.getLocation());
     }
 
 private:
     clang::Preprocessor& pp_;
     clang::DiagnosticsEngine& diags_;
+    checks& checks_;
+    const clang::DiagnosticOptions& command_line_;
+    bool preprocessed_;
     bool started_ = false;
 };
 
 }  // namespace
 
-void add_pragma_handlers(clang::Preprocessor& pp, checks& c) {
+void add_pragma_handlers(clang::Preprocessor& pp, checks& c, const clang::DiagnosticOptions& command_line,
+                         bool preprocessed) {
     for (std::string_view name : {"Ombrel", "token", "interface", "accept"})
         pp.AddPragmaHandler(new line_handler(name, c));
-    pp.addPPCallbacks(std::make_unique<state_watch>(pp));
+    pp.addPPCallbacks(std::make_unique<state_watch>(pp, c, command_line, preprocessed));
 }
 
 }  // namespace nuvc

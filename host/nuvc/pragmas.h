@@ -13,6 +13,12 @@
 // checks::severity_at), a token is declared there. The macro
 // __NO_PRINTF_CHECKS silences the format checks while it is defined. Any
 // other pragma that clang does not know keeps its warning.
+//
+// The modes come before the command line: what the start-up files set is
+// set again where the source begins, followed by the command line's -W
+// words (-Wno-unused-value, -Werror...), as if the modes had been options
+// given before them. From there on a source's own lines change what both
+// set.
 #pragma once
 
 #include <clang/Basic/SourceLocation.h>
@@ -20,12 +26,14 @@
 #include <array>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "nuvc/modes.h"
 
 namespace clang {
+class DiagnosticOptions;
 class Preprocessor;
 class SourceManager;
 }  // namespace clang
@@ -47,6 +55,15 @@ public:
 
     std::set<std::string> tokens;  // declared so far
 
+    // The changes the start-up texts make to clang's diagnostics, in order
+    // (groups split at blanks); until the source begins.
+    struct group_change {
+        std::string_view groups;
+        severity s;
+    };
+    std::vector<group_change> startup_changes;
+    bool in_startup = true;
+
 private:
     using states = std::array<severity, static_cast<std::size_t>(own_check::count)>;
     std::array<std::vector<std::pair<clang::SourceLocation, severity>>, static_cast<std::size_t>(own_check::count)>
@@ -55,6 +72,10 @@ private:
     std::vector<states> scopes_;
 };
 
-void add_pragma_handlers(clang::Preprocessor& pp, checks& c);
+// command_line holds the command line's warning options (without the
+// producer's own); preprocessed tells that the source is a .i file, which
+// holds its start-up texts itself.
+void add_pragma_handlers(clang::Preprocessor& pp, checks& c, const clang::DiagnosticOptions& command_line,
+                         bool preprocessed);
 
 }  // namespace nuvc

@@ -156,7 +156,12 @@ std::string render(std::string_view errors, const database& db, bool colour) {
             out += ' ';
             p.paint(out, s ? s->name : "error", (s ? s->label : f[1]) + ':');
             out += ' ';
-            p.paint(out, "message", f[5]);
+            // A note's text is plain, as in clang's colours: it only adds
+            // to the diagnostic before it.
+            if (f[1] == "note")
+                out += f[5];
+            else
+                p.paint(out, "message", f[5]);
             out += '\n';
         } else if (f[0] == host::record_source && f.size() == 2) {
             source = f[1];

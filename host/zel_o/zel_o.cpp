@@ -1,15 +1,20 @@
 // zel_o: shows the diagnostics of an error file on standard error.
 //
-//   zel_o <error file> [<database>] [-version]
+//   zel_o <error file> [<database>] [-version] [colour option]
 //
 // The error file is what the producer wrote (common/error_file.h); the
 // database says how diagnostics look (render.h); without one, zel_o shows
-// them as the tree's database would. Colours only when standard error is a
-// terminal, and never when TERM is "dumb" or NO_COLOR is set. Exit status
-// 0 once the file has been read and shown, 1 when it or the database
-// cannot be read. -version (anywhere after the program's name) first
-// prints zel_o's version line. No LLVM here: zel_o runs after every producer run and
-// must start in no time.
+// them as the tree's database would. Colours by default only when standard
+// error is a terminal, and never when TERM is "dumb" or NO_COLOR is set;
+// the colour options of gcc and clang, anywhere after the program's name
+// and the last of them winning, say otherwise: -fdiagnostics-color,
+// -fdiagnostics-color=always and -fcolor-diagnostics always,
+// -fdiagnostics-color=never, -fno-diagnostics-color and
+// -fno-color-diagnostics never, -fdiagnostics-color=auto as by default.
+// Exit status 0 once the file has been read and shown, 1 when it or the
+// database cannot be read. -version (anywhere after the program's name)
+// first prints zel_o's version line. No LLVM here: zel_o runs after every
+// producer run and must start in no time.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,22 +59,45 @@ bool colour_wanted() {
     return term && *term && std::string_view(term) != "dumb";
 }
 
+enum class colour { automatic, always, never };
+
+struct colour_word {
+    std::string_view word;
+    colour choice;
+};
+
+constexpr colour_word colour_words[] = {
+    {"-fdiagnostics-color", colour::always},      {"-fdiagnostics-color=always", colour::always},
+    {"-fcolor-diagnostics", colour::always},      {"-fdiagnostics-color=never", colour::never},
+    {"-fno-diagnostics-color", colour::never},    {"-fno-color-diagnostics", colour::never},
+    {"-fdiagnostics-color=auto", colour::automatic},
+};
+
+const colour_word* find_colour_word(std::string_view word) {
+    for (const auto& c : colour_words)
+        if (c.word == word) return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     host::set_tool_name(argv[0]);
     std::vector<const char*> files;
     bool version = false;
+    colour choice = colour::automatic;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "-version")
             version = true;
+        else if (const colour_word* c = find_colour_word(argv[i]))
+            choice = c->choice;
         else
             files.push_back(argv[i]);
     }
     if (version)
         std::fprintf(stderr, "%s: version %s (error post-processor of wyc)\n", std::string(host::tool_name()).c_str(), WYC_HOST_VERSION);
     if (files.empty() && version) return 0;
-    if (files.empty() || files.size() > 2) host::fatal("usage: zel_o error-file [database] [-version]");
+    if (files.empty() || files.size() > 2) host::fatal("usage: zel_o error-file [database] [-version] [-fdiagnostics-color[=when]]");
     zel::database db = zel::default_database();
     if (files.size() == 2) {
         std::string text;
@@ -81,7 +109,8 @@ int main(int argc, char** argv) {
     }
     std::string errors;
     if (!read_file(files[0], errors)) host::fatal("cannot read %s: %s", files[0], std::strerror(errno));
-    std::string shown = zel::render(errors, db, colour_wanted());
+    bool coloured = choice == colour::automatic ? colour_wanted() : choice == colour::always;
+    std::string shown = zel::render(errors, db, coloured);
     std::string_view rest = shown;
     while (!rest.empty()) {
         ssize_t n = ::write(2, rest.data(), rest.size());

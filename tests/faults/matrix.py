@@ -55,6 +55,7 @@ class Fault:
     builtin: bool = False  # applies to the driver's own archive commands
     hang: bool = False     # the driver is sent this signal while it waits
     signo: int = 0
+    host_only: bool = False  # the stand-in cannot meet it
 
 
 FAULTS = (
@@ -69,6 +70,7 @@ FAULTS = (
     Fault('readonly', 'unwritable directory', 'fails', builtin=True),
     Fault('full', 'full disk', 'fails', builtin=True),
     Fault('hostile', 'hostile archive', 'fails', tool=False, builtin=True),
+    Fault('damaged', 'damaged capsule', 'fails', host_only=True),
 )
 
 # Every run compiling C gets a start-up file beside its temporary directory,
@@ -105,19 +107,22 @@ class Tool:
     messages: tuple = ()
     # How the table names it, when not by its id.
     shown: str = ''
+    # For a tool that reads capsules: the driver's words of a run that gives
+    # it the capsules named, the last of which the cell damages.
+    damaged: tuple = ()
 
 
 TOOLS = (
     Tool('nuvc', 'producer', key='NUVC', args=STARTUP + ('-Pj', '-c', 'x.c'), inputs=('x.c',)),
     Tool('nuvcpp', 'preprocessor', key='NUVCPP', args=STARTUP + ('-P', 'x.c'), inputs=('x.c',)),
     Tool('nld', 'capsule linker', key='NLD', args=STARTUP + ('-Pjt', '-c', 'x.c'),
-         inputs=('x.c',), kept=('x.j',)),
+         inputs=('x.c',), kept=('x.j',), damaged=('-c', 'x.j')),
     Tool('merge', 'capsule merge', key='NLD', args=('-M', '-i', 'x.j', 'y.j'),
-         inputs=('x.j', 'y.j'), shown='nld, -M'),
+         inputs=('x.j', 'y.j'), shown='nld, -M', damaged=('-M', '-i', 'x.j', 'y.j')),
     # The installer writing the object itself, as on the host, and the kept
     # assembly file beside it.
     Tool('xlat386', 'installer', key='XLAT', args=STARTUP + ('--0AS', '-Pts', '-c', 'x.c'),
-         inputs=('x.c',), kept=('x.t',)),
+         inputs=('x.c',), kept=('x.t',), damaged=('-c', 'x.t')),
     Tool('as', 'assembler', key='AS', args=('-c', 'x.s'), inputs=('x.s',)),
     # One source, so that its object is a temporary file, which a failed
     # link saves into the work directory and a killed one does not.
@@ -133,7 +138,7 @@ TOOLS = (
     Tool('pl_nuv', 'PL_NUV compiler', key='PL_NUV', args=('--1PL', '-Pj', '-c', 'x.pl'),
          inputs=('x.pl',)),
     Tool('nview', 'pretty printer', key='NVIEW', args=STARTUP + ('-Pj', '-nview', 'x.c'),
-         inputs=('x.c',), kept=('x.j',)),
+         inputs=('x.c',), kept=('x.j',), damaged=('-nview', 'x.j')),
     # --0WA, not -w: the host environment's compatible -w is the producer's
     # word too, and only the driver's warning about the system compiler is
     # to be silenced here.
@@ -173,7 +178,8 @@ CHECKS = (
     ('message', "the driver says exactly what is specified for the fault (nothing for an exit "
                 "status or an interrupt, \"Caught signal N in COMMAND\" for a signal, \"Can't "
                 "execute COMMAND\" for a program that cannot be started, the archive command's "
-                "own message), and a tool that cannot write says why"),
+                "own message), and a tool that cannot write, or that meets a damaged capsule, "
+                "says why"),
     ('temporary', 'the run\'s -temp directory is empty afterwards: the run\'s temporary '
                   'directory and the start-up files beside it are gone'),
     ('outputs', 'the work directory holds the named inputs and the kept files and nothing else: '
@@ -322,7 +328,8 @@ class Suite:
         # Capsules and an archive of them, made by this suite's own producer.
         temp = os.path.join(self.root, 'fixtures-temp')
         os.makedirs(temp)
-        for words in (['-i', 'x.c', 'y.c'], ['-prod', 'x.j', 'y.j', '-o', 'lib.ta']):
+        for words in (['-i', 'x.c', 'y.c'], ['-prod', 'x.j', 'y.j', '-o', 'lib.ta'],
+                      ['-Ft', 'x.c']):
             done = subprocess.run(self.driver_words() + ['-temp', temp] + words,
                                   cwd=self.fixtures, env=self.driver_env(),
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
@@ -428,6 +435,8 @@ class HostSuite(Suite):
         env = {'WYC_FAULT_FDLOG': cell.fdlog}
         if fault.id == 'nostart':
             return ['+%s "%s"' % (tool.key, self.not_a_program)], {}
+        # Without WYC_FAULT the injector runs the tool as it is (the damaged
+        # capsule is the cell's input), and says that it ran.
         lines = ['<%s "%s"' % (tool.key, self.opts.inject)]
         if fault.id in ('exit1', 'exit2'):
             env['WYC_FAULT'] = 'exit=' + fault.id[-1]
@@ -464,6 +473,11 @@ class Cell:
         self.ready_file = os.path.join(self.meta, 'ready')
         self.failures = []
         self.seconds = 0.0
+        damaged = fault.id == 'damaged'
+        self.args = tool.damaged if damaged else tool.args
+        self.inputs = tuple(w for w in tool.damaged if w.endswith(('.j', '.t'))) if damaged \
+            else tool.inputs
+        self.damaged = self.inputs[-1] if damaged else ''
 
     def fail(self, check, detail):
         # The table is compared across machines: no path of this build in it.
@@ -491,7 +505,11 @@ def needs_mount(suite, tool, fault):
     return fault.id == 'readonly' and (tool.builtin or suite.name == 'host')
 
 
-def applies(tool, fault):
+def applies(tool, fault, suite):
+    if fault.host_only and suite.name != 'host':
+        return False
+    if fault.id == 'damaged':
+        return bool(tool.damaged)
     if tool.builtin:
         return fault.builtin and (fault.id != 'hostile' or bool(tool.hostile))
     return fault.tool and (tool.writes or fault.id not in ('readonly', 'full'))
@@ -581,12 +599,17 @@ def set_up(cell):
     os.makedirs(cell.work)
     os.makedirs(cell.temp)
     os.makedirs(cell.meta)
-    for name in tool.inputs:
+    for name in cell.inputs:
         target = os.path.join(cell.work, name)
         if fault.hang and name == tool.fifo:
             os.mkfifo(target)
         elif fault.id == 'hostile' and name == 'lib.ta':
             write(target, tool.hostile)
+        elif name == cell.damaged:
+            # One bit changed in the middle, where the bitcode is.
+            data = bytearray(read(os.path.join(cell.suite.fixtures, name)))
+            data[len(data) // 2] ^= 0x10
+            write(target, bytes(data))
         else:
             shutil.copyfile(os.path.join(cell.suite.fixtures, name), target)
 
@@ -611,7 +634,7 @@ def command_line(cell):
             faults_env = os.path.join(cell.meta, 'fault.env')
             write(faults_env, ''.join(line + '\n' for line in lines).encode())
             words.append('-Y' + faults_env)
-    return words + list(tool.args), env
+    return words + list(cell.args), env
 
 
 def fifo_writer(path):
@@ -675,7 +698,7 @@ def kill_session(sid):
 
 def run_in(cell):
     set_up(cell)
-    before = {name: digest(os.path.join(cell.work, name)) for name in cell.tool.inputs}
+    before = {name: digest(os.path.join(cell.work, name)) for name in cell.inputs}
     words, env = command_line(cell)
     proc = subprocess.Popen(words, cwd=cell.work, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -725,17 +748,22 @@ def check(cell, status, err, before, left):
     if not tool.builtin and fault.id in ('readonly', 'full'):
         if not [l for l in lines if not l.startswith(('wyc: ', 'wyc-fault-inject:'))]:
             cell.fail('message', 'the tool did not say why it failed')
+    if fault.id == 'damaged' and not any(
+            re.search(r': error: %s is a damaged capsule: ' % re.escape(cell.damaged), l)
+            for l in lines):
+        cell.fail('message', 'the tool did not say that %s is a damaged capsule' % cell.damaged)
 
     temp = listing(cell.temp)
     if temp:
         cell.fail('temporary', 'left in temporary_dir: ' +
                   shown([re.sub(r'^(wyc|ts|te|td).*', r'\1…', n) for n in temp]))
 
-    kept = set(tool.kept) | (set(tool.kept_if_failed) if fault.outcome == 'fails' else set())
+    kept = set() if fault.id == 'damaged' else \
+        set(tool.kept) | (set(tool.kept_if_failed) if fault.outcome == 'fails' else set())
     for faults, files in tool.kept_after:
         if fault.id in faults:
             kept |= set(files)
-    want = set(tool.inputs) | kept
+    want = set(cell.inputs) | kept
     have = set(listing(cell.work))
     if have - want:
         cell.fail('outputs', 'left in the work directory: ' + shown(sorted(have - want)))
@@ -745,7 +773,7 @@ def check(cell, status, err, before, left):
     if outside:
         cell.fail('outputs', 'written outside the work directory: ' + shown(sorted(outside)))
 
-    changed = [n for n in tool.inputs
+    changed = [n for n in cell.inputs
                if not os.path.lexists(os.path.join(cell.work, n))
                or digest(os.path.join(cell.work, n)) != before[n]]
     if changed:
@@ -803,7 +831,9 @@ PROSE = (
     'read-only to it (a private read-only bind mount: the write fails with EROFS, even for '
     'root); its disk is full (a file-size limit of {full} bytes: a write past it fails and '
     'leaves the file cut); an archive to split is malformed and names a member outside the '
-    'work directory.',
+    'work directory; a capsule that the tool reads is damaged (one bit changed in the middle '
+    'of a capsule named on the command line; the stand-in reads no capsule, so only the host '
+    'tools meet it).',
     'Every cell leaves its files in the build tree, under '
     '`build/tests/faults/SUITE/cells/TOOL/FAULT/` (`work/`, `temp/`, and `meta/` with the '
     'driver\'s output, the tools\' log and their descriptors). A few cells run alone with '
@@ -813,8 +843,42 @@ PROSE = (
     '`✓`: every check below passed. `✗ N`: a known fault of the driver or of a tool, note N '
     'below; the cell is expected to fail exactly those checks until it is mended. `—`: the '
     'fault does not apply (a tool that writes no file cannot find its directory unwritable; '
-    'the driver\'s own commands are not programs). `○`: the tool chain has no such tool '
+    'the driver\'s own commands are not programs; only a tool that reads capsules meets a '
+    'damaged one). `○`: the tool chain has no such tool '
     'yet; its row fills in when the tool is built.',
+)
+
+
+# The text after the tables: the differential test of random programs, and
+# what it found.
+RANDOM_PROGRAMS = (
+    '## Random programs',
+    '`tests/random/differential.py` (CTest test `random`) builds the programs that csmith '
+    'makes from seeds 1 to 300, as many as two minutes allow, with gcc and with the driver '
+    'in every mode: `-Wt,-O0`, the default `-O2`, `-g`, `-M`, `-MA`, `-prod` and back '
+    '(the program built from its archive), `-nview` and back through `nnc`, and '
+    '`-Yportable`, from the sources and from a portable archive (installed for this machine; '
+    'the offline campaign below came before it). Each is a program of two units, so '
+    'that the merges merge. Every program prints a checksum of its state; a checksum other '
+    'than gcc\'s, where gcc and clang agree at `-O0` and `-O2`, is a miscompile, kept with '
+    'its commands under `build/tests/random/SEED/` and reduced with `differential.py '
+    '--reduce SEED:MODE` (cvise). Where gcc and clang disagree the program is set aside, '
+    'as is one that only runs out of time when wyc builds it. '
+    '`sh scripts/random_campaign.sh FIRST LAST` runs a long campaign offline.',
+    'Miscompiles found so far, with their reduced programs: none. Besides seeds 1 to 300 in '
+    'CI, a campaign offline made 15,552 programs (seeds 1000 to 12578 with the test\'s csmith '
+    'options, 200000 to 203975 with csmith\'s own, larger programs): 13,879 printed gcc\'s '
+    'checksum in every mode, 1,662 were skipped (gcc\'s own program ran too long), and 11 '
+    'were set aside, having run out of time at -O0 as gcc\'s -O0 build did, or while the '
+    'machine was stalled by other work (built again, they printed gcc\'s checksum).',
+    'A known fault, reported: with `-Yportable` (from the sources or from a portable '
+    'archive) the capsule linker refuses 11 of the programs of seeds 1 to 300 (10, 121, 129, '
+    '159, 164, 187, 201, 245, 249, 250 and 300) that gcc, clang and every native mode build '
+    'alike, saying "struct.S0 is laid out otherwise on x86_64-pc-linux-gnu: the capsule is '
+    'not portable to it" (S0 to S3) of structs with bit-fields under `#pragma pack(1)`. Not '
+    'reduced yet: such a struct alone builds, and cvise\'s reduction ends in a packed struct of '
+    'unnamed bit-fields only, which C leaves undefined. The test counts these programs '
+    'apart (differential.py, KNOWN) until the fault is mended.',
 )
 
 
@@ -841,7 +905,7 @@ def markdown(suites, results, absent):
             marks = []
             for fault in FAULTS:
                 key = (suite.name, tool.id, fault.id)
-                if not applies(tool, fault):
+                if not applies(tool, fault, suite):
                     marks.append('—')
                 elif (suite.name, tool.id) in absent:
                     marks.append('○')
@@ -872,6 +936,8 @@ def markdown(suites, results, absent):
                 cell.suite.name, cell.tool.name, cell.fault.label,
                 '; '.join('%s: %s' % f for f in cell.failures)))
         out.append('')
+    for paragraph in RANDOM_PROGRAMS:
+        out += textwrap.wrap(paragraph, 88) + ['']
     return '\n'.join(out)
 
 
@@ -937,7 +1003,7 @@ def main():
                 absent.add((suite.name, tool.id))
                 continue
             for fault in FAULTS:
-                if applies(tool, fault) and all(
+                if applies(tool, fault, suite) and all(
                         re.search(p, v) for p, v in zip(only, (suite.name, tool.id, fault.id))):
                     if mounts or not needs_mount(suite, tool, fault):
                         cells.append(Cell(suite, tool, fault))

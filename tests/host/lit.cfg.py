@@ -34,9 +34,15 @@ config.substitutions.append(('%bindir', bindir))
 config.substitutions.append(('%wyc', 'env WYCDIR=%s %s -Yhost' % (tree, config.wyc)))
 config.substitutions.append(('%cc', config.system_cc))
 config.substitutions.append(('%clang_include', os.path.join(config.clang_resource_dir, 'include')))
+# The clang whose driver the producer runs in process, to compare with.
+config.substitutions.append(('%clang', config.clang))
 config.substitutions.append(('%python', config.python))
 config.substitutions.append(('%inputs', os.path.join(os.path.dirname(__file__), 'Inputs')))
 config.substitutions.append(('%projects', os.path.join(config.wyc_source_root, 'tests', 'projects')))
+# The sanitized build's tools reserve memory and stack as no plain tool
+# does: tests that limit them are for the plain build.
+if config.wyc_sanitize.upper() in ('ON', '1', 'TRUE', 'YES'):
+    config.available_features.add('sanitized')
 # Tests that hide a file of the system's from the tools (a private mount
 # namespace) need root.
 if os.geteuid() == 0 and os.path.exists('/usr/bin/unshare'):

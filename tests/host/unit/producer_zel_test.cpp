@@ -54,6 +54,9 @@ TEST(ZelRender, ColoursOnlyWhenAsked) {
               "ab\n"
               " \033[1;32m^\033[0m\n");
     EXPECT_EQ(zel::render(text, zel::default_database(), false).find('\033'), std::string::npos);
+    // A note's own text stays plain.
+    auto note = records({host::error_record("diagnostic", {"note", "x.c", "1", "2", "here"})});
+    EXPECT_EQ(zel::render(note, zel::default_database(), true), "\033[1mx.c:1:2:\033[0m \033[1;36mnote:\033[0m here\n");
 }
 
 TEST(ZelDatabase, SettingsOverTheBuiltInOnes) {

@@ -1,0 +1,2 @@
+#include "inner.h"
+static int unused_fn(void) { return 1; }

@@ -1,0 +1,2 @@
+[[maybe_unused]] static int x;
+int main(void) { return 0; }

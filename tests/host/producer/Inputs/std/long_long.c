@@ -1,0 +1,2 @@
+long long big = 1;
+int main(void) { return 0; }

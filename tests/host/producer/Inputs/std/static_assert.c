@@ -1,0 +1,2 @@
+_Static_assert(1, "c11");
+int main(void) { return 0; }
