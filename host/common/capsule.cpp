@@ -88,6 +88,8 @@ capsule_bytes inspect_sealed(std::string_view file) {
     return {capsule_kind::sealed, bitcode, {}};
 }
 
+}  // namespace
+
 [[noreturn]] void damaged(const std::string& path, std::string why) {
     // Leaves as from a fatal error of LLVM: what was read may have left the
     // process in any state, so no destructor runs; the unfinished outputs
@@ -97,6 +99,8 @@ capsule_bytes inspect_sealed(std::string_view file) {
     llvm::sys::RunInterruptHandlers();
     std::_Exit(1);
 }
+
+namespace {
 
 // The address space an unsealed capsule of this many bytes may take beyond
 // what the tool already has: a damaged count in one makes LLVM's reader ask

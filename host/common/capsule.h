@@ -61,6 +61,11 @@ struct capsule_bytes {
 
 capsule_bytes inspect_capsule(std::string_view file);
 
+// Reports path as a damaged capsule and leaves with status 1 at once, its
+// unfinished outputs removed: what the damage did may have left the process
+// in any state, so no destructor runs.
+[[noreturn]] void damaged(const std::string& path, std::string why);
+
 // What reading a capsule whole gave: its module, or why there is none.
 struct capsule_module {
     std::unique_ptr<llvm::Module> module;

@@ -90,7 +90,7 @@ bool run_recovering(llvm::function_ref<void()> work, std::string& what) {
     if (!routed) llvm::remove_fatal_error_handler();
     // A signal ends the work with its number above 128.
     if (!finished && what.empty())
-        what = std::string("it crashes LLVM's reader (") +
+        what = std::string("it crashes LLVM (") +
                (recovery.RetCode > 128 ? strsignal(recovery.RetCode - 128) : "an abort") + ")";
     return finished;
 }

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
 
     host::output_file out(w.output);
     if (!out.is_open()) return 1;
-    m.print(out.os(), nullptr, /*ShouldPreserveUseListOrder=*/true);
+    // An unsealed capsule that LLVM's reader and verifier took may still hold
+    // what only the printer trips over (a named node's broken name).
+    std::string why;
+    if (!host::run_recovering([&] { m.print(out.os(), nullptr, /*ShouldPreserveUseListOrder=*/true); }, why))
+        host::damaged(w.input, why);
     return out.commit() ? 0 : 1;
 }
