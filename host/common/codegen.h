@@ -38,6 +38,8 @@ inline constexpr codegen_word codegen_words[] = {
     {"binutils-version", true},             // -fbinutils-version=<major.minor|none>
     {"debugger-tuning", true},              // -glldb, -gsce, -gdbx (gdb, the default, needs no word)
     // The optimisation pipeline: absent, the level decides as clang's does.
+    {"opt-level", true},                    // the level the unit was produced at (0 1 3 s z; none: 2),
+                                            // the installer's when its own command line names none
     {"unroll-loops", false},                // -funroll-loops
     {"no-unroll-loops", false},             // -fno-unroll-loops
     {"vectorize-loops", false},             // -fvectorize

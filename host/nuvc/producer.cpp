@@ -324,6 +324,13 @@ std::vector<std::string> installer_words(const clang::CompilerInvocation& inv, c
                                          const std::vector<std::string>& given, const nuvc::cc1_job& job) {
     std::vector<std::string> words = nuvc::codegen_words(args, given);
     const clang::CodeGenOptions& cg = inv.getCodeGenOpts();
+    // The level travels with the unit, so that it is installed as it was
+    // produced wherever the installer is given no level of its own; -O2,
+    // the installer's own default, needs no word.
+    char level = cg.OptimizeSize == 2   ? 'z'
+                 : cg.OptimizeSize == 1 ? 's'
+                                        : static_cast<char>('0' + cg.OptimizationLevel);
+    if (level != '2') words.push_back(std::string("opt-level=") + level);
     const std::string& main_file = cg.MainFileName;
     if (cg.EmitGcovNotes) words.push_back("coverage-notes=" + gcov_file(cg.CoverageNotesFile, main_file, "gcno"));
     if (cg.EmitGcovArcs) words.push_back("coverage-data=" + gcov_file(cg.CoverageDataFile, main_file, "gcda"));

@@ -330,6 +330,19 @@ struct word_action {
 };
 
 constexpr word_action word_actions[] = {
+    {"opt-level",
+     [](choices& c, std::string_view v) -> std::string {
+         if (v.size() != 1 || std::string_view("0123sz").find(v[0]) == std::string_view::npos)
+             return "the level is one of 0 1 2 3 s z";
+         // A merge of units produced at different levels has no one level.
+         if (c.levels_disagree || (!c.produced_level.empty() && c.produced_level != v)) {
+             c.levels_disagree = true;
+             c.produced_level.clear();
+         } else {
+             c.produced_level = v;
+         }
+         return {};
+     }},
     {"function-sections", flag<&choices::function_sections, true>},
     {"data-sections", flag<&choices::data_sections, true>},
     {"no-zero-initialized-in-bss", flag<&choices::no_zeros_in_bss, true>},

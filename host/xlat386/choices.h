@@ -83,6 +83,8 @@ struct choices {
     debugger tuning_for = debugger::gdb;
 
     // The optimisation pipeline.
+    std::string produced_level;  // 0 1 2 3 s z; empty when none is said or the units disagree
+    bool levels_disagree = false;
     tuning unroll_loops = tuning::level;
     tuning vectorize_loops = tuning::level;
     tuning vectorize_slp = tuning::level;

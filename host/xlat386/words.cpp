@@ -108,17 +108,21 @@ bool option(words& w, std::string_view a) {
     else if (a.starts_with(target_word) && a.size() > target_word.size())
         w.target = a.substr(target_word.size());
     else {
-        for (const level_word& l : level_words)
-            if (a == l.word) {
-                w.level = l.level;
-                return true;
-            }
-        return false;
+        std::optional<opt_level> level = level_named(a);
+        if (!level) return false;
+        w.level = *level;
+        w.level_given = true;
     }
     return true;
 }
 
 }  // namespace
+
+std::optional<opt_level> level_named(std::string_view word) {
+    for (const level_word& l : level_words)
+        if (word == l.word) return l.level;
+    return std::nullopt;
+}
 
 words read_words(const std::vector<std::string_view>& args) {
     words w;

@@ -42,6 +42,7 @@ struct words {
     bool object = false;   // -c: the two-file form writes an object, not assembly
     bool both = false;     // -S: an object and its assembly
     opt_level level = opt_level::O2;
+    bool level_given = false;  // a -O word: otherwise the capsule's own level, if it says one
     assembler_options assembler;
     std::string target;    // -target=<triple>: the target installed for; empty: this machine
     std::string input;
@@ -54,5 +55,8 @@ struct words {
 };
 
 words read_words(const std::vector<std::string_view>& args);
+
+// The level a word -O<x> names, if it is one.
+std::optional<opt_level> level_named(std::string_view word);
 
 }  // namespace xlat386

@@ -38,6 +38,8 @@
 #include <llvm/Analysis/TargetLibraryInfo.h>
 #include <llvm/Analysis/TargetTransformInfo.h>
 #include <llvm/IR/DebugInfo.h>
+#include <llvm/IR/Instructions.h>
+#include <llvm/IR/Intrinsics.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/LegacyPassManager.h>
 #include <llvm/IR/Module.h>
@@ -469,6 +471,19 @@ void add_instrumentation(llvm::PassBuilder& pb, llvm::Module& m, const xlat386::
 
 bool tuned(tuning t, bool by_level) { return t == tuning::level ? by_level : t == tuning::on; }
 
+// Code produced for optimisation (an -O2 capsule installed at -O0, the API
+// library's bindings in an -O0 program) marks its variables' lifetimes, which
+// only the optimising code generator uses; clang's own -O0 code has none
+// (unless a sanitizer checks uses after a scope ends: then they stay). Left
+// in, the unoptimised frame layout of LLVM 14's RISC-V back end gives such a
+// variable no place and dies.
+void drop_lifetime_markers(llvm::Module& m) {
+    for (llvm::Intrinsic::ID id : {llvm::Intrinsic::lifetime_start, llvm::Intrinsic::lifetime_end})
+        for (llvm::Function& f : m.functions())
+            if (f.getIntrinsicID() == id)
+                while (!f.use_empty()) llvm::cast<llvm::Instruction>(f.user_back())->eraseFromParent();
+}
+
 void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibraryInfoImpl& tlii,
               const xlat386::words& w, const xlat386::choices& c, bool strip) {
     opt_level level = w.level;
@@ -493,6 +508,7 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     pb.registerFunctionAnalyses(fam);
     pb.registerLoopAnalyses(lam);
     pb.crossRegisterProxies(lam, fam, cgam, mam);
+    if (level == opt_level::O0 && !c.sanitizers) drop_lifetime_markers(m);
     llvm::ModulePassManager mpm = level == opt_level::O0
                                       ? pb.buildO0DefaultPipeline(llvm::OptimizationLevel::O0)
                                       : pb.buildPerModuleDefaultPipeline(pipeline_level(level));
@@ -582,6 +598,11 @@ int main(int argc, char** argv) {
                                san::address | san::kernel_address | san::memory | san::kernel_memory;
                            mod.getContext().setDiscardValueNames(!(chosen.sanitizers & named));
                        }).release();
+    // Without a level of its own the installer optimises as the unit was
+    // produced: a capsule made at -O0 is installed at -O0, one made at -O2
+    // (or an archive's, installed long after) at -O2.
+    if (!w.level_given && !chosen.produced_level.empty())
+        w.level = xlat386::level_named("-O" + chosen.produced_level).value_or(w.level);
     // The module is named for its source, as in the compiler that made it
     // (the sanitizers write the name into the object), not for the capsule.
     if (!m.getSourceFileName().empty()) m.setModuleIdentifier(m.getSourceFileName());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,6 +116,8 @@ TEST(XlatWords, ReadsBothForms) {
         xlat386::words w = xlat386::read_words(c.words);
         SCOPED_TRACE(c.input + " -> " + c.output);
         EXPECT_EQ(w.error, "");
+        bool named = std::any_of(c.words.begin(), c.words.end(), [](std::string_view a) { return a.starts_with("-O"); });
+        EXPECT_EQ(w.level_given, named);
         EXPECT_EQ(w.debug, c.debug);
         EXPECT_EQ(w.nepc, c.nepc);
         EXPECT_EQ(w.object, c.object);
@@ -327,6 +330,11 @@ TEST(XlatChoices, ReadsAsClangsDriver) {
              return c.unroll_loops == xlat386::tuning::off && c.vectorize_loops == xlat386::tuning::on &&
                     c.vectorize_slp == xlat386::tuning::level;
          }},
+        // The level the units were produced at; a merge of units of several
+        // levels has none.
+        {{"opt-level=0"}, [](const choices& c) { return c.produced_level == "0"; }},
+        {{"opt-level=s", "opt-level=s"}, [](const choices& c) { return c.produced_level == "s"; }},
+        {{"opt-level=0", "opt-level=3", "opt-level=0"}, [](const choices& c) { return c.produced_level.empty(); }},
         {{"function-sections", "no-unique-section-names", "compress-debug-sections=zlib", "align-loops=64",
           "stack-usage=x.su", "binutils-version=2.35"},
          [](const choices& c) {
@@ -367,6 +375,8 @@ TEST(XlatChoices, NamesEachWordItCannotHonour) {
         {"align-loops=x", "the alignment is a power of two"},
         {"profile-update=maybe", "the mode is single, atomic or prefer-atomic"},
         {"debugger-tuning=gdb6", "the debugger is gdb, lldb, sce or dbx"},
+        {"opt-level=2x", "the level is one of 0 1 2 3 s z"},
+        {"opt-level=", "the level is one of 0 1 2 3 s z"},
         {"sanitize-option=-mllvm=-inline-threshold=1000", "this installer takes no such LLVM option from clang's driver"},
         {"sanitize-option=-mllvm", "this installer knows no such sanitizer option"},
     };
