@@ -12,7 +12,8 @@ distcc bear clangd
 libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu
 libc6-dev-riscv64-cross libgcc-12-dev-riscv64-cross binutils-riscv64-linux-gnu
 qemu-user
-csmith libcsmith-dev cvise"
+csmith libcsmith-dev cvise
+autoconf automake libtool meson ccache"
 
 missing=""
 for p in $packages; do
