@@ -40,9 +40,15 @@ constexpr named_program programs[] = {
 }  // namespace
 
 void query_version(const char* argument) {
-    std::string text = std::string(progname ? progname : "wyc") + " " + version_number +
-                       " (NUV C compilation system, revision " + revision_number + ", " + machine_name + ")\n";
-    if (compat_version && *compat_version) (text += "clang version ") += compat_version, text += '\n';
+    bool compatible = compat_version && *compat_version;
+    std::string text = std::string(progname ? progname : "wyc") + " ";
+    // Build systems take the first version number of the first line for the
+    // compiler's (as they do with "gcc (Debian 12.2.0-14) 12.2.0"), so under
+    // the compatible options the producer's comes before our own.
+    if (compatible) (text += "(clang ") += compat_version, text += ") ";
+    text += std::string(version_number) + " (NUV C compilation system, revision " + revision_number + ", " +
+            machine_name + ")\n";
+    if (compatible) (text += "clang version ") += compat_version, text += '\n';
     if (compat_machine && *compat_machine) (text += "Target: ") += compat_machine, text += '\n';
     comment(std::string_view(argument) == "2" ? 0 : 1, "%s", text.c_str());
 }
