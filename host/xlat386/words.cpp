@@ -1,5 +1,7 @@
 #include "xlat386/words.h"
 
+#include <charconv>
+
 #include "common/version.h"
 #include "common/words.h"
 
@@ -95,6 +97,15 @@ std::string assembler_list(assembler_options& a, std::string_view word) {
 }
 
 constexpr std::string_view target_word = "-target=";
+constexpr std::string_view threads_word = "-threads=";
+
+// A count of one or more, in decimal.
+std::optional<unsigned> count_named(std::string_view s) {
+    unsigned n = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || n == 0) return std::nullopt;
+    return n;
+}
 
 bool option(words& w, std::string_view a) {
     if (a == "-H")
@@ -107,7 +118,11 @@ bool option(words& w, std::string_view a) {
         w.version = true;
     else if (a.starts_with(target_word) && a.size() > target_word.size())
         w.target = a.substr(target_word.size());
-    else {
+    else if (a.starts_with(threads_word)) {
+        std::optional<unsigned> n = count_named(a.substr(threads_word.size()));
+        if (!n) return false;
+        w.threads = *n;
+    } else {
         std::optional<opt_level> level = level_named(a);
         if (!level) return false;
         w.level = *level;

@@ -1,8 +1,9 @@
 // The words xlat386 takes, read apart from any LLVM so that they can be tested
 // on their own.
 //
-//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-Wa,<option>]... [-target=<triple>] <input> <output>
-//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-Wa,<option>]... [-target=<triple>]
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-Wa,<option>]... [-target=<triple>] [-threads=<n>]
+//           <input> <output>
+//   xlat386 [-version] [-H] [-E] [-c] [-O<level>]... [-Wa,<option>]... [-target=<triple>] [-threads=<n>]
 //           -S <input> <object> <assembly>
 //   xlat386 -version
 //
@@ -45,6 +46,7 @@ struct words {
     bool level_given = false;  // a -O word: otherwise the capsule's own level, if it says one
     assembler_options assembler;
     std::string target;    // -target=<triple>: the target installed for; empty: this machine
+    unsigned threads = 0;  // -threads=<n>: at most n threads generate code; 0: as many as the machine has
     std::string input;
     std::string output;    // the object, or in the two-file form without -c the assembly
     std::string assembly;  // with -S

@@ -68,6 +68,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/capsule.h"
@@ -81,6 +82,7 @@
 #include "common/targets.h"
 #include "common/version.h"
 #include "xlat386/choices.h"
+#include "xlat386/parts.h"
 #include "xlat386/portable.h"
 #include "xlat386/words.h"
 
@@ -515,14 +517,36 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     mpm.run(m, mam);
 }
 
+// Whether the object of m may be generated in parts (parts.h): a plain
+// object of this machine's, whose every section the system linker's
+// relocatable link joins as one object would have it. What writes files or
+// sections per unit (debugging information, instrumentation, a section per
+// function) and assembly at module level, which defines what the parts
+// cannot see, keep the module whole.
+bool in_parts(const llvm::Module& m, llvm::CodeGenFileType type, const xlat386::words& w, const xlat386::choices& c) {
+    return type == llvm::CGFT_ObjectFile && w.level != opt_level::O0 && host::same_target(m.getTargetTriple(), host::target_triple) &&
+           !describes(m) && m.getModuleInlineAsm().empty() && !c.sanitizers && !c.has_coverage() &&
+           !c.coverage_notes && !c.coverage_data && !c.profile_generate && !c.cs_profile_generate &&
+           !c.instr_generate && c.stack_usage.empty() && !c.stack_size_section && !c.function_sections &&
+           !c.data_sections && !c.split_machine_functions;
+}
+
 // Generates the code of m into out, which the caller commits.
 bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibraryInfoImpl& tlii,
-              host::output_file& out, llvm::CodeGenFileType type, const xlat386::choices& c) {
+              host::output_file& out, llvm::CodeGenFileType type, const xlat386::words& w,
+              const xlat386::choices& c) {
     if (!out.is_open()) return false;
     // The table of address-taken functions lets the linker fold identical
     // code; the system assembler, which reads the assembly, knows no such
     // directive.
     tm.Options.EmitAddrsig = type == llvm::CGFT_ObjectFile && c.addrsig;
+    if (unsigned parts = in_parts(m, type, w, c) ? xlat386::code_parts(m) : 1; parts > 1 && xlat386::can_join_parts()) {
+
+        unsigned threads = w.threads ? w.threads : std::max(1u, std::thread::hardware_concurrency());
+        auto machine = [&] { return target_machine(m, w, c); };
+        return xlat386::generate_in_parts(m, parts, threads, machine, tlii, out.os(), current) &&
+               !host::error_count();
+    }
     llvm::legacy::PassManager pm;
     pm.add(llvm::createTargetTransformInfoWrapperPass(tm.getTargetIRAnalysis()));
     pm.add(new llvm::TargetLibraryInfoWrapperPass(tlii));
@@ -644,14 +668,14 @@ int main(int argc, char** argv) {
     optimise(m, tm, tlii, w, chosen, strip);
     if (host::error_count()) return 1;
     if (!w.both) {
-        bool ok = generate(m, tm, tlii, out, w.object ? llvm::CGFT_ObjectFile : llvm::CGFT_AssemblyFile, chosen);
+        bool ok = generate(m, tm, tlii, out, w.object ? llvm::CGFT_ObjectFile : llvm::CGFT_AssemblyFile, w, chosen);
         return finish(ok && out.commit());
     }
     // Code generation changes the module it runs on: the object comes from
     // a copy of the optimised capsule, the assembly from the capsule itself.
     // Both files appear, or neither.
     std::unique_ptr<llvm::Module> copy = llvm::CloneModule(m);
-    bool ok = generate(*copy.release(), tm, tlii, out, llvm::CGFT_ObjectFile, chosen) &&
-              generate(m, tm, tlii, *assembly, llvm::CGFT_AssemblyFile, chosen);
+    bool ok = generate(*copy.release(), tm, tlii, out, llvm::CGFT_ObjectFile, w, chosen) &&
+              generate(m, tm, tlii, *assembly, llvm::CGFT_AssemblyFile, w, chosen);
     return finish(ok && out.commit() && assembly->commit());
 }
