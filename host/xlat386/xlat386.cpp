@@ -27,6 +27,9 @@
 //                      three); this machine when none is given. A capsule
 //                      for another target is refused; a portable one is
 //                      given this target and lowered to its ABI (portable.h).
+//   -threads=<n>       at most n threads generate the code of a big module,
+//                      in parts (parts.h); as many as the machine has when
+//                      not given. The object is the same whatever n.
 //
 // Any other word is an error; the files are the last words of the command.
 // Everything that a C compiler's back end decides outside the IR is decided

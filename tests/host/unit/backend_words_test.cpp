@@ -427,6 +427,29 @@ TEST(BackendWords, TakeTheTarget) {
     }
 }
 
+// The threads that may generate code: a count of one or more; none given,
+// as many as the machine has (0).
+TEST(XlatWords, TakeTheThreads) {
+    struct {
+        args words;
+        unsigned threads;
+        std::string error;
+    } const cases[] = {
+        {{"-c", "-threads=4", "in.t", "out.o"}, 4, ""},
+        {{"-threads=1", "-threads=16", "in.t", "out.o"}, 16, ""},
+        {{"in.t", "out.o"}, 0, ""},
+        {{"-threads=0", "in.t", "out.o"}, 0, "unknown option -threads=0"},
+        {{"-threads=", "in.t", "out.o"}, 0, "unknown option -threads="},
+        {{"-threads=2x", "in.t", "out.o"}, 0, "unknown option -threads=2x"},
+        {{"-threads=-1", "in.t", "out.o"}, 0, "unknown option -threads=-1"},
+    };
+    for (const auto& c : cases) {
+        xlat386::words w = xlat386::read_words(c.words);
+        EXPECT_EQ(w.error, c.error);
+        EXPECT_EQ(w.threads, c.threads) << c.error;
+    }
+}
+
 // The producer's check of the words it writes.
 TEST(CodegenWords, KnownToTheInstaller) {
     EXPECT_TRUE(host::known_codegen_word("function-sections"));
