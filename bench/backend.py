@@ -85,18 +85,29 @@ def measure(wyc, rounds=5, clang='clang', pair=os.path.join(ROOT, 'build-bench',
             ours = [xlat, '-c', level] + (['-H'] if debug else []) + [capsule, os.path.join(work, 'x.o')]
             theirs = [clang, level, '-c', capsule, '-o', os.path.join(work, 'c.o')]
             a, b = alternated(pair, rounds, ours, theirs, work)
-            if not filecmp.cmp(os.path.join(work, 'x.o'), os.path.join(work, 'c.o'), shallow=False):
+            if debug and not filecmp.cmp(os.path.join(work, 'x.o'), os.path.join(work, 'c.o'), shallow=False):
                 sys.exit('backend.py: at %s xlat386 and clang wrote different objects' % level)
+            if not debug:
+                # Generated in parts: the same object on one thread as on all.
+                run([xlat, '-c', level, '-threads=1', capsule, os.path.join(work, 'x1.o')])
+                if not filecmp.cmp(os.path.join(work, 'x.o'), os.path.join(work, 'x1.o'), shallow=False):
+                    sys.exit('backend.py: at %s xlat386 wrote another object on one thread' % level)
             name = 'xlat386 %s%s / clang %s%s -c onelua.bc (its back end)' % (
                 level, ' -H' if debug else '', level, ' -g' if debug else '')
             rows.append((name,) + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0'))
-        for level, g, wt in (('-O0', ['-g'], ['-Wt,-O0']), ('-O2', [], [])):
+        # The debugging build; then the optimised one, against the faster of
+        # clang and gcc (the goal binds both).
+        gcc = shutil.which('gcc')
+        for level, g, wt, other in (('-O0', ['-g'], ['-Wt,-O0'], clang), ('-O2', [], ['-O2'], clang),
+                                    ('-O2', [], ['-O2'], gcc)):
+            if not other:
+                continue
             ours = [wyc] + g + wt + flags + ['-c', source, '-o', os.path.join(work, 'w.o')]
-            theirs = [clang, level] + g + flags + ['-c', source, '-o', os.path.join(work, 'c.o')]
+            theirs = [other, level] + g + flags + ['-c', source, '-o', os.path.join(work, 'c.o')]
             a, b = alternated(pair, rounds, ours, theirs, work)
-            rows.append(('wyc %s-c onelua.c / clang %s%s -c onelua.c' % (
-                ' '.join(g + wt) + ' ' if g or wt else '', level, ' -g' if g else ''),)
-                        + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0' if g else ''))
+            rows.append(('wyc %s-c onelua.c / %s %s%s -c onelua.c' % (
+                ' '.join(g + wt) + ' ' if g or wt else '', os.path.basename(other), level, ' -g' if g else ''),)
+                        + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0' if g else 'at most 0.9'))
     return rows
 
 
