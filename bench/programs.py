@@ -217,7 +217,9 @@ def run_ratios(p, ours, theirs, rounds, work):
     return summary([a[1] / b[1] for a, b in pairs])
 
 
-def measure(wyc, clang, rounds, only=None):
+def measure(wyc, rounds=5, clang='clang', only=None):
+    """Rows (figure, median ratio, lowest, highest, goal) for the table."""
+    clang = shutil.which(clang) or clang
     rows = []
     with tempfile.TemporaryDirectory(prefix='wyc-bench-programs-') as work:
         programs = [zstd(), sqlite(work), lua(work), mica()]
@@ -253,7 +255,7 @@ def main():
     clang = shutil.which(opts.clang) or opts.clang
     print('| figure | ratio (median) | range | goal |')
     print('|---|---|---|---|')
-    for name, med, lo, hi, goal in measure(os.path.abspath(opts.wyc), clang, opts.rounds,
+    for name, med, lo, hi, goal in measure(os.path.abspath(opts.wyc), opts.rounds, clang,
                                            opts.only.split(',') if opts.only else None):
         print('| %s | %.3f | %.3f-%.3f | %s |' % (name, med, lo, hi, goal), flush=True)
 

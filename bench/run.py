@@ -31,6 +31,9 @@ accounting of each run.
      file, from Debian's source package), at -O0 -g and -O2: time and peak
      memory, and the whole driver against clang on the C source
      (bench/backend.py, also runnable alone).
+  8. Programs: zstd, SQLite, Lua and mica built by wyc -O2 and wyc -O2 -MA
+     against clang -O2, their run times, and the whole-program build
+     against clang -O2 -flto (bench/programs.py, also runnable alone).
 
 It builds what it measures (a release build of the driver in build-bench/,
 the helpers in bench/tools/ with cc) and writes bench/README.md with the
@@ -327,6 +330,13 @@ def installer(quick):
     return measured_by('backend', 'the installer against clang\'s back end', quick)
 
 
+# ---- 8. programs -------------------------------------------------------------------
+
+def programs(quick):
+    """Item 8: real programs built by wyc against clang's builds."""
+    return measured_by('programs', 'programs built by wyc against clang\'s builds', quick)
+
+
 # ---- the report --------------------------------------------------------------------
 
 def ratio_table(w, rows):
@@ -336,7 +346,7 @@ def ratio_table(w, rows):
         w('| %s | %s | %s-%s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), goal))
 
 
-def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, backend, quick):
+def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, backend, progs, quick):
     out = []
     w = out.append
     w('# Benchmarks\n')
@@ -388,11 +398,20 @@ def report(self_rows, memory, command_rows, scale_rows, sizes, host, portable, b
     w('\n## 7. The installer against clang\'s back end: Lua as one unit\n')
     if backend:
         w('Time and peak resident memory, each a median of alternated pairs; xlat386 installs the '
-          'IR that clang writes with its passes off, and the two objects are the same.\n')
+          'IR that clang writes with its passes off; at -O0 the two objects are the same, at -O2 '
+          'xlat386 generates the code in parts on several threads, and its object is the same as '
+          'on one thread.\n')
         w('| measure | time | range | peak RSS | goal |')
         w('|---|---|---|---|---|')
         for label, ratio, lo, hi, rss, goal in backend:
             w('| %s | %s | %s-%s | %s | %s |' % (label, fmt(ratio), fmt(lo), fmt(hi), fmt(rss), goal))
+    else:
+        w('Not measured: this build has no host tool chain.')
+    w('\n## 8. Programs built by wyc against clang\'s builds\n')
+    if progs:
+        w('Run time is the CPU time of the program (zstd: clang\'s speed over ours, per level); '
+          'the build is the wall time of one command over all the sources.\n')
+        ratio_table(w, progs)
     else:
         w('Not measured: this build has no host tool chain.')
     return '\n'.join(out) + '\n'
@@ -421,7 +440,7 @@ def main():
                                                1000: max(3, reps // 8)})
         scale_rows = scaling(wyc, work, sizes, reps // 2, shutil.which('valgrind'))
     text = report(self_rows, memory, command_rows, scale_rows, sizes, host_toolchain(opts.quick),
-                  portable_capsules(opts.quick), installer(opts.quick), opts.quick)
+                  portable_capsules(opts.quick), installer(opts.quick), programs(opts.quick), opts.quick)
     print()
     print(text)
     if not opts.no_readme:

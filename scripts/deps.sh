@@ -13,7 +13,8 @@ libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu
 libc6-dev-riscv64-cross libgcc-12-dev-riscv64-cross binutils-riscv64-linux-gnu
 qemu-user
 csmith libcsmith-dev cvise
-autoconf automake libtool meson ccache"
+autoconf automake libtool meson ccache
+tcl llvm-14-linker-tools"
 
 missing=""
 for p in $packages; do
