@@ -52,9 +52,9 @@ def build_time(work, commands, compiler):
     return total
 
 
-def ratios(rounds, a, b):
-    """Median and range of a()/b() over rounds, the order swapped each round."""
-    values = []
+def alternate(rounds, a, b):
+    """Per round, (a(), b()), the order swapped each round."""
+    pairs = []
     for i in range(rounds):
         if i % 2:
             tb = b()
@@ -62,8 +62,17 @@ def ratios(rounds, a, b):
         else:
             ta = a()
             tb = b()
-        values.append(ta / tb)
+        pairs.append((ta, tb))
+    return pairs
+
+
+def summary(values):
     return statistics.median(values), min(values), max(values)
+
+
+def ratios(rounds, a, b):
+    """Median and range of a()/b() over rounds, the order swapped each round."""
+    return summary([ta / tb for ta, tb in alternate(rounds, a, b)])
 
 
 def build_programs(project, work, wyc, clang):

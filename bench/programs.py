@@ -31,13 +31,12 @@ import glob
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host import alternate, ratios, summary, timed  # noqa: E402  (the host tool chain's alternation)
 from portable import CACHE, LUA_BENCH, MICA, debian_source_entry, lua_source  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -167,30 +166,6 @@ def build_command(how, p, out, clang, wyc):
     return BUILDS[how](clang, wyc) + p.flags + p.sources + ['-lm', '-o', out]
 
 
-def wall(cmd, cwd):
-    start = time.perf_counter()
-    subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
-
-
-def alternate(rounds, a, b):
-    """Per round, (a(), b()), the order swapped every round."""
-    pairs = []
-    for i in range(rounds):
-        if i % 2:
-            y = b()
-            x = a()
-        else:
-            x = a()
-            y = b()
-        pairs.append((x, y))
-    return pairs
-
-
-def summary(values):
-    return statistics.median(values), min(values), max(values)
-
-
 class Timed:
     """Runs a program, giving its output and CPU time."""
 
@@ -236,10 +211,9 @@ def measure(wyc, rounds=5, clang='clang', only=None):
             for how, goal in (('wyc', 'at most 1.0'), ('wyc -MA', 'at most 0.95')):
                 rows.append(('%s: run time, %s / clang -O2' % (p.name, how),)
                             + run_ratios(p, exe[how], exe['clang'], rounds, work) + (goal,))
-            pairs = alternate(rounds, lambda: wall(build_command('wyc -MA', p, exe['wyc -MA'], clang, wyc), work),
-                              lambda: wall(build_command('clang -flto', p, exe['clang -flto'], clang, wyc), work))
+            build = lambda how: timed(build_command(how, p, exe[how], clang, wyc), work)
             rows.append(('%s: build, wyc -O2 -MA / clang -O2 -flto (%d sources)' % (p.name, len(p.sources)),)
-                        + summary([a / b for a, b in pairs]) + ('at most 1.0',))
+                        + ratios(rounds, lambda: build('wyc -MA'), lambda: build('clang -flto')) + ('at most 1.0',))
     return rows
 
 
