@@ -538,6 +538,9 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     // code; the system assembler, which reads the assembly, knows no such
     // directive.
     tm.Options.EmitAddrsig = type == llvm::CGFT_ObjectFile && c.addrsig;
+    // Nor does it take a line table's directory apart from the file's name
+    // before DWARF 5: there each file is named whole.
+    tm.Options.MCOptions.MCUseDwarfDirectory = m.getDwarfVersion() >= 5;
     llvm::legacy::PassManager pm;
     pm.add(llvm::createTargetTransformInfoWrapperPass(tm.getTargetIRAnalysis()));
     pm.add(new llvm::TargetLibraryInfoWrapperPass(tlii));
