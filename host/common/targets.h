@@ -27,8 +27,9 @@ inline constexpr std::string_view portable_triple = "le64-unknown-unknown";
 // with these the targets' own, aarch64's and riscv64's for every integer
 // and x86-64's up to 64 bits, a struct laid out for C is laid out alike on
 // each target. LLVM's x86-64 layout aligns wider integers on 8 bytes, below
-// the C ABI's 16: a struct that leaves a gap before such a member or after
-// it is the one retarget still refuses there.
+// the C ABI's 16: a struct aligned on 16 bytes that holds one can leave a
+// gap of 8 bytes or more before a member or at its end, which x86-64 closes;
+// retarget refuses it there.
 inline constexpr std::string_view portable_datalayout = "e-m:e-i64:64-i128:128-n8:16:32:64-S128";
 
 // The function attribute of the functions whose ABI is still the portable

@@ -412,7 +412,7 @@ TEST(Retarget, TheProducersLayoutsOfStructsHoldOnEveryTarget) {
     // clipped to bytes, packed where a target would align it otherwise,
     // wide integers where each target puts them. Only x86-64's 8-byte
     // alignment of integers over 64 bits still moves a member, or the end,
-    // of a struct that leaves a gap before or after one.
+    // of a struct aligned on 16 bytes that holds one.
     struct {
         const char* type;
         const char* c;  // the C struct clang gives this type
@@ -428,6 +428,7 @@ TEST(Retarget, TheProducersLayoutsOfStructsHoldOnEveryTarget) {
         {"<{ i32, i64, [12 x i8], i8 }>", "the same under #pragma pack(1)", true},
         {"{ i64, i128 }", "long a; __int128 b;", false},
         {"{ i128, i64 }", "__int128 a; long b;", false},
+        {"{ i96, i64, [8 x i8], i8 }", "unsigned a:32, b:32, c:32; long x; _Alignas(16) char z;", false},
     };
     for (const auto& c : cases)
         for (const host::target& t : host::targets) {
