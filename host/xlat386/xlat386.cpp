@@ -66,6 +66,7 @@
 #include <llvm/Transforms/Instrumentation/ThreadSanitizer.h>
 #include <llvm/Transforms/Scalar/EarlyCSE.h>
 #include <llvm/Transforms/Utils/Cloning.h>
+#include <llvm/Transforms/Utils/EntryExitInstrumenter.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -437,6 +438,19 @@ llvm::Optional<llvm::PGOOptions> profile_options(const xlat386::choices& c) {
     return o;
 }
 
+// The calls of -finstrument-functions (the functions' "instrument-function-
+// entry" and "-exit" attributes) go in before anything is inlined, and those
+// of -finstrument-functions-after-inlining ("...-inlined") after the
+// optimisation, before the sanitizers: where clang puts them, at every level.
+void add_entry_exit_calls(llvm::PassBuilder& pb) {
+    pb.registerPipelineStartEPCallback([](llvm::ModulePassManager& mpm, llvm::OptimizationLevel) {
+        mpm.addPass(llvm::createModuleToFunctionPassAdaptor(llvm::EntryExitInstrumenterPass(/*PostInlining=*/false)));
+    });
+    pb.registerOptimizerLastEPCallback([](llvm::ModulePassManager& mpm, llvm::OptimizationLevel) {
+        mpm.addPass(llvm::createModuleToFunctionPassAdaptor(llvm::EntryExitInstrumenterPass(/*PostInlining=*/true)));
+    });
+}
+
 void add_instrumentation(llvm::PassBuilder& pb, llvm::Module& m, const xlat386::choices& c, bool strip,
                          bool data_sections) {
     if (c.sanitizers & san::local_bounds)
@@ -506,6 +520,7 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     llvm::Optional<llvm::PGOOptions> pgo = profile_options(c);
     if (host::error_count()) return;
     llvm::PassBuilder pb(&tm, pto, pgo);
+    add_entry_exit_calls(pb);
     add_instrumentation(pb, m, c, strip, tm.Options.DataSections);
     fam.registerPass([&] { return llvm::TargetLibraryAnalysis(tlii); });
     pb.registerModuleAnalyses(mam);
@@ -526,9 +541,10 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
 // sections per unit (debugging information, instrumentation, a section per
 // function) and assembly at module level, which defines what the parts
 // cannot see, keep the module whole.
-bool in_parts(const llvm::Module& m, llvm::CodeGenFileType type, const xlat386::words& w, const xlat386::choices& c) {
-    return type == llvm::CGFT_ObjectFile && w.level != opt_level::O0 && host::same_target(m.getTargetTriple(), host::target_triple) &&
-           !describes(m) && m.getModuleInlineAsm().empty() && !c.sanitizers && !c.has_coverage() &&
+bool in_parts(const llvm::Module& m, llvm::CodeGenFileType type, const xlat386::words& w,
+              const xlat386::choices& c) {
+    return type == llvm::CGFT_ObjectFile && w.level != opt_level::O0 &&
+           host::same_target(m.getTargetTriple(), host::target_triple) && !describes(m) && m.getModuleInlineAsm().empty() && !c.sanitizers && !c.has_coverage() &&
            !c.coverage_notes && !c.coverage_data && !c.profile_generate && !c.cs_profile_generate &&
            !c.instr_generate && c.stack_usage.empty() && !c.stack_size_section && !c.function_sections &&
            !c.data_sections && !c.split_machine_functions;
@@ -543,8 +559,11 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     // code; the system assembler, which reads the assembly, knows no such
     // directive.
     tm.Options.EmitAddrsig = type == llvm::CGFT_ObjectFile && c.addrsig;
-    if (unsigned parts = in_parts(m, type, w, c) ? xlat386::code_parts(m) : 1; parts > 1 && xlat386::can_join_parts()) {
-
+    // Nor does it take a line table's directory apart from the file's name
+    // before DWARF 5: there each file is named whole.
+    tm.Options.MCOptions.MCUseDwarfDirectory = m.getDwarfVersion() >= 5;
+    unsigned parts = in_parts(m, type, w, c) ? xlat386::code_parts(m) : 1;
+    if (parts > 1 && xlat386::can_join_parts()) {
         unsigned threads = w.threads ? w.threads : std::max(1u, std::thread::hardware_concurrency());
         auto machine = [&] { return target_machine(m, w, c); };
         return xlat386::generate_in_parts(m, parts, threads, machine, tlii, out.os(), current) &&
