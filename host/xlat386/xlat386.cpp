@@ -540,10 +540,11 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
 // relocatable link joins as one object would have it. What writes files or
 // sections per unit (debugging information, instrumentation, a section per
 // function) and assembly at module level, which defines what the parts
-// cannot see, keep the module whole.
+// cannot see, keep the module whole; and so does an object written beside
+// its assembly, which is then that object's.
 bool in_parts(const llvm::Module& m, llvm::CodeGenFileType type, const xlat386::words& w,
               const xlat386::choices& c) {
-    return type == llvm::CGFT_ObjectFile && w.level != opt_level::O0 &&
+    return type == llvm::CGFT_ObjectFile && !w.both && w.level != opt_level::O0 &&
            host::same_target(m.getTargetTriple(), host::target_triple) && !describes(m) && m.getModuleInlineAsm().empty() && !c.sanitizers && !c.has_coverage() &&
            !c.coverage_notes && !c.coverage_data && !c.profile_generate && !c.cs_profile_generate &&
            !c.instr_generate && c.stack_usage.empty() && !c.stack_size_section && !c.function_sections &&
