@@ -175,11 +175,13 @@ PROJECTS = [
                 ('test', f'src/lua5.4 {LUA_CHECK}'),
             ], 'test', needs=('libreadline-dev', 'libtool', 'g++')),
     # The amalgamation (one unit of a quarter of a million lines) in the
-    # shell and in the test fixture, with unused sections collected; the
-    # shell linked statically, since the tests run it outside libtool's
-    # wrapper, where it would load the system's library.
+    # shell and in the test fixture, with unused sections collected. The
+    # tests run the shell outside libtool's wrapper, where it would load the
+    # system's library, and its .recover wants the page table that the
+    # shell's own options (SHELL_OPT) name: the library is static and has it.
     autotools('sqlite3', 'database; the amalgamation, Tcl test fixture, -ffunction-sections -Wl,--gc-sections',
-              configure="--disable-shared CFLAGS='-g -O2 -ffunction-sections -fdata-sections' LDFLAGS=-Wl,--gc-sections",
+              configure="--disable-shared CFLAGS='-g -O2 -ffunction-sections -fdata-sections"
+                        " -DSQLITE_ENABLE_DBPAGE_VTAB' LDFLAGS=-Wl,--gc-sections",
               # The Tcl tests refuse to run as root.
               check='chown -R nobody: . && setpriv --reuid=nobody --regid=nogroup --clear-groups'
                     ' env HOME=/tmp make -j{jobs} quicktest fuzztest',
@@ -190,8 +192,12 @@ PROJECTS = [
               check='make -j{jobs} check; s=$?; for t in testrecurse testapi testchar testdict runxmlconf;'
                     ' do ./$t || s=1; done; exit $s',
               needs=('zlib1g-dev', 'liblzma-dev')),
-    # Debian's source has no doc/gawk.texi, which automake wants.
-    autotools('gawk', 'interpreter; large test suite, extensions loaded by dlopen', configure='--disable-rpath',
+    # Debian's source has no doc/gawk.texi, which automake wants, and
+    # make wants none of the manuals made again (Debian's rules touch them).
+    autotools('gawk', 'interpreter; large test suite, extensions loaded by dlopen',
+              configure='--disable-rpath && touch --date="Jan 01 2000" doc/gawktexi.in doc/sidebar.awk'
+                        ' doc/gawk.texi doc/gawk.info doc/gawkinet.texi doc/gawkinet.info doc/gawkworkflow.texi'
+                        ' doc/gawkworkflow.info doc/pm-gawk.texi doc/pm-gawk.info',
               needs=('libreadline-dev', 'libmpfr-dev', 'libgmp-dev'), autoreconf=False),
     # Its tests run under valgrind where it is installed.
     autotools('jq', 'JSON processor; regular expressions by libonig, tests under valgrind',
