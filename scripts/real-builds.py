@@ -691,7 +691,8 @@ def main():
     text = table(rows)
     print(text)
     if args.doc:
-        command = 'sudo python3 scripts/real-builds.py' + (f' --only {args.only}' if args.only else '')
+        command = 'sudo python3 scripts/real-builds.py' + (' --reuse-gcc' if args.reuse_gcc else '') \
+            + (f' --only {args.only}' if args.only else '')
         write_doc(args.doc, args.label, text, command)
 
 
