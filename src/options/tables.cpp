@@ -223,6 +223,8 @@ constexpr optmap compat_optmap[] = {
     // Warnings, all the producer's but -w's.
     {"-Wa,+$,+*",                "AOa$1|AOt-Wa,$1",            "passes options to the assembler and to the installer, which assembles"},
     {"-Wl,+$",                   "1ON|Io$0",                   "passes options to the system linker, in their place among the files"},
+    {"-Wp,-MD,$",                "AOc-MD|AOc-MF$1|1OB",        "as -MD -MF, the preprocessor's own spelling"},
+    {"-Wp,-MMD,$",               "AOc-MMD|AOc-MF$1|1OB",       "as -MMD -MF, the preprocessor's own spelling"},
     {"-W?,$",                    nullptr,                      nullptr},
     {"-W?:$",                    nullptr,                      nullptr},
     {"-W",                       "AOc-Wextra",                 "as -Wextra"},
@@ -301,6 +303,7 @@ constexpr optmap compat_optmap[] = {
     {"--print-libgcc-file-name", "CQF:libgcc.a|1NF",           "as -print-libgcc-file-name"},
     // Accepted with their meaning here.
     {"-save-temps$",             "Ka",                         "keeps every intermediate file, as -Pa"},
+    {"--target=$",               "CTG:$1",                     "names the target: this machine's, or another the tree has an environment for"},
     {"-pipe",                    "",                           "accepted, and has no effect"},
     {"-Qunused-arguments",       "",                           "accepted, and has no effect"},
     {"-no-canonical-prefixes",   "",                           "accepted, and has no effect"},
