@@ -22,6 +22,18 @@ inline bool only_version(const std::vector<std::string_view>& words) {
            std::all_of(words.begin(), words.end(), [](std::string_view w) { return w == version_word; });
 }
 
+// How every tool's reading of its words starts: -version alone (once or
+// more) asks for the version line and nothing else, whatever the tool's other
+// words would need; any other words are read(args). Words has the tool's
+// version flag.
+template <class Words>
+Words read_tool_words(const std::vector<std::string_view>& args, Words (*read)(const std::vector<std::string_view>&)) {
+    if (!only_version(args)) return read(args);
+    Words w;
+    w.version = true;
+    return w;
+}
+
 // "<tool>: version <n> (<what> of wyc, on LLVM <n>)" on standard error.
 void print_version(std::string_view what);
 
