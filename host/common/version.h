@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +35,12 @@ Words read_tool_words(const std::vector<std::string_view>& args, Words (*read)(c
     return w;
 }
 
-// "<tool>: version <n> (<what> of wyc, on LLVM <n>)" on standard error.
+// "<tool>: version <n> (<what> of wyc, on <base> <n>)", the number LLVM's;
+// without a base, for a tool with no LLVM in it, "<tool>: version <n> (<what>
+// of wyc)".
+std::string version_line(std::string_view what, std::string_view base = "");
+
+// The version line of a tool built on LLVM, on standard error.
 void print_version(std::string_view what);
 
 // How a tool starts: its name taken for messages, its words read, the version

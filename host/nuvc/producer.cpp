@@ -89,6 +89,7 @@
 #include "common/error_file.h"
 #include "common/llvm_errors.h"
 #include "common/message.h"
+#include "common/version.h"
 #include "nuvc/analysis.h"
 #include "nuvc/assertions.h"
 #include "nuvc/cc1.h"
@@ -419,9 +420,7 @@ int main(int argc, char** argv) {
     // A fatal error of LLVM's (an output it cannot finish) is this tool's
     // error, not an abort.
     host::route_fatal_errors(w.output);
-    if (w.version)
-        nuvc::write_line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION
-                         " (C producer of wyc, on clang " WYC_LLVM_VERSION ")");
+    if (w.version) nuvc::write_line(host::version_line("C producer", "clang"));
     for (const auto& message : w.errors) error(message);
     // clang's own headers are the one file of the LLVM installation the
     // producer reads at run time; without them every #include <stddef.h>

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config.h"
 #include "common/error_file.h"
 #include "common/message.h"
 #include "common/spec_file.h"
+#include "common/version.h"
 #include "spec_binder/binder.h"
 
 namespace {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         std::string_view word = argv[i];
         if (word.starts_with("-r") && word.size() > 2)
             error_path = word.substr(2);
-        else if (word == "-version")
+        else if (word == host::version_word)
             version = true;
         else if (word.starts_with("-") && word.size() > 1)
             refused.push_back("unknown option " + std::string(word));
@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
     }
     if (error_path.empty()) host::fatal("no error file given (-r<file>)");
     error_file errors(error_path);
-    if (version)
-        errors.line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION " (spec linker of wyc)");
+    if (version) errors.line(host::version_line("spec linker"));
     for (const auto& r : refused) errors.unplaced("error", r);
     if (output.empty()) errors.unplaced("error", "usage: spec_binder -rerrors output spec-file...");
     if (!refused.empty() || output.empty()) return 1;

@@ -26,9 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config.h"
-
 #include "common/message.h"
+#include "common/version.h"
 #include "zel_o/render.h"
 
 namespace {
@@ -87,15 +86,14 @@ int main(int argc, char** argv) {
     bool version = false;
     colour choice = colour::automatic;
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "-version")
+        if (argv[i] == host::version_word)
             version = true;
         else if (const colour_word* c = find_colour_word(argv[i]))
             choice = c->choice;
         else
             files.push_back(argv[i]);
     }
-    if (version)
-        std::fprintf(stderr, "%s: version %s (error post-processor of wyc)\n", std::string(host::tool_name()).c_str(), WYC_HOST_VERSION);
+    if (version) std::fprintf(stderr, "%s\n", host::version_line("error post-processor").c_str());
     if (files.empty() && version) return 0;
     if (files.empty() || files.size() > 2) host::fatal("usage: zel_o error-file [database] [-version] [-fdiagnostics-color[=when]]");
     zel::database db = zel::default_database();
