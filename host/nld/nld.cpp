@@ -217,13 +217,11 @@ void link_libraries(llvm::Linker& linker, llvm::Module& m, std::vector<capsule>&
 int main(int argc, char** argv) {
     nld::words w = host::start_tool(argc, argv, nld::read_words, "capsule linker");
 
-    // Kept to the end of the process, held by statics so that a leak checker
-    // sees them: freeing a linked program costs time and gains nothing.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
-    host::route_llvm_errors(ctx, current);
+    llvm::LLVMContext& ctx = host::tool_context(current);
 
     target = w.target.empty() ? std::string(host::target_triple) : w.target;
+    // Kept to the end of the process, as the context is: freeing a linked
+    // program costs time and gains nothing.
     static auto* kept_inputs = new std::vector<capsule>;
     std::vector<capsule>& inputs = *kept_inputs;
     for (const std::string& path : w.inputs) {

@@ -106,11 +106,8 @@ std::unique_ptr<llvm::Module> read_ir(llvm::LLVMContext& ctx, const llvm::Memory
 int main(int argc, char** argv) {
     nnc::words w = host::start_tool(argc, argv, nnc::read_words, "notation compiler");
 
-    // Kept to the end of the process with the module it owns.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
     current = w.input;
-    host::route_llvm_errors(ctx, current);
+    llvm::LLVMContext& ctx = host::tool_context(current);
 
     auto read = llvm::MemoryBuffer::getFile(w.input, /*IsText=*/true);
     if (!read) host::fatal("cannot read %s: %s", w.input.c_str(), read.getError().message().c_str());

@@ -581,13 +581,8 @@ int main(int argc, char** argv) {
     LLVMInitializeX86AsmParser();  // inline assembly
     initialise_portable_targets();
 
-    // The context (with the modules it owns) and the target machine stay
-    // until the process ends, held by statics so that a leak checker sees
-    // them: freeing an optimised program costs time and gains nothing.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
     current = w.input;
-    host::route_llvm_errors(ctx, current);
+    llvm::LLVMContext& ctx = host::tool_context(current);
     static xlat386::choices chosen;
     llvm::Module& m = *host::read_capsule(ctx, w.input, [](llvm::Module& mod) {
                            chosen = read_choices(mod);
@@ -629,6 +624,8 @@ int main(int argc, char** argv) {
     bool gcov = chosen.coverage_notes || chosen.coverage_data;
     bool strip = !w.debug && describes(m);
     if (strip && !gcov) llvm::StripDebugInfo(m);
+    // Kept to the end of the process, as the context is (statics that a leak
+    // checker sees): freeing an optimised program costs time and gains nothing.
     static llvm::TargetMachine* machine = target_machine(m, w, chosen).release();
     llvm::TargetMachine& tm = *machine;
     if (host::error_count()) return 1;
