@@ -45,6 +45,14 @@ llvm::Value* advance(llvm::IRBuilder<>& b, llvm::Value* p, std::uint64_t n) {
     return b.CreateConstGEP1_64(b.getInt8Ty(), p, n);
 }
 
+llvm::Value* next_slot(llvm::IRBuilder<>& b, llvm::Value* at, va_class c) {
+    bool pair = c == va_class::integer_pair;
+    llvm::Value* p = b.CreateAlignedLoad(b.getInt8PtrTy(), at, llvm::Align(8));
+    if (pair) p = align_up(b, p, 16);
+    b.CreateAlignedStore(advance(b, p, pair ? 16 : 8), at, llvm::Align(8));
+    return p;
+}
+
 llvm::BasicBlock* split_here(llvm::IRBuilder<>& b) {
     llvm::BasicBlock* here = b.GetInsertBlock();
     llvm::BasicBlock* rest = here->splitBasicBlock(b.GetInsertPoint(), "va.next");

@@ -27,10 +27,7 @@ llvm::Value* next_x86_64(llvm::IRBuilder<>& b, llvm::Value* list, va_class c) {
     b.CreateBr(rest);
 
     b.SetInsertPoint(memory);
-    llvm::Value* area_at = va::field(b, list, 8, b.getInt8PtrTy());
-    llvm::Value* area = b.CreateAlignedLoad(b.getInt8PtrTy(), area_at, llvm::Align(8));
-    if (c == va_class::integer_pair) area = va::align_up(b, area, 16);
-    b.CreateAlignedStore(va::advance(b, area, c == va_class::integer_pair ? 16 : 8), area_at, llvm::Align(8));
+    llvm::Value* area = va::next_slot(b, va::field(b, list, 8, b.getInt8PtrTy()), c);
     b.CreateBr(rest);
 
     return va::join(b, rest, in_regs, regs, area, memory);
