@@ -21,23 +21,13 @@
 #include <vector>
 
 #include "common/error_file.h"
+#include "common/lines.h"
 #include "common/message.h"
 #include "common/spec_file.h"
 #include "common/version.h"
 #include "spec_binder/binder.h"
 
 namespace {
-
-bool read_file(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[16384];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 class error_file {
 public:
@@ -72,7 +62,7 @@ private:
     // The line the place names, when its file can be read (no data else).
     std::string_view source_line(const host::spec_place& at) {
         auto [it, fresh] = sources_.try_emplace(at.file);
-        if (fresh && !read_file(at.file, it->second)) it->second.clear();
+        if (fresh && !host::read_file(at.file, it->second)) it->second.clear();
         std::string_view text = it->second;
         for (unsigned n = 1; n < at.line && !text.empty(); ++n) {
             auto nl = text.find('\n');
@@ -117,7 +107,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     for (const auto& path : inputs) {
         std::string text;
-        if (!read_file(path, text)) {
+        if (!host::read_file(path, text)) {
             errors.unplaced("error", "cannot read " + path + ": " + std::strerror(errno));
             failed = true;
             continue;

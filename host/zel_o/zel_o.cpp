@@ -15,7 +15,6 @@
 // database cannot be read. -version (anywhere after the program's name)
 // first prints zel_o's version line. No LLVM here: zel_o runs after every
 // producer run and must start in no time.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,31 +25,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lines.h"
 #include "common/message.h"
 #include "common/version.h"
 #include "zel_o/render.h"
 
 namespace {
-
-bool read_file(const char* path, std::string& text) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
 
 bool colour_wanted() {
     if (!::isatty(2) || std::getenv("NO_COLOR")) return false;
@@ -99,14 +79,14 @@ int main(int argc, char** argv) {
     zel::database db = zel::default_database();
     if (files.size() == 2) {
         std::string text;
-        if (!read_file(files[1], text)) host::fatal("cannot read %s: %s", files[1], std::strerror(errno));
+        if (!host::read_file(files[1], text)) host::fatal("cannot read %s: %s", files[1], std::strerror(errno));
         std::vector<std::string> problems;
         db = zel::read_database(text, problems);
         for (const auto& p : problems) host::error("%s: %s", files[1], p.c_str());
         if (host::error_count()) return 1;
     }
     std::string errors;
-    if (!read_file(files[0], errors)) host::fatal("cannot read %s: %s", files[0], std::strerror(errno));
+    if (!host::read_file(files[0], errors)) host::fatal("cannot read %s: %s", files[0], std::strerror(errno));
     bool coloured = choice == colour::automatic ? colour_wanted() : choice == colour::always;
     std::string shown = zel::render(errors, db, coloured);
     std::string_view rest = shown;
