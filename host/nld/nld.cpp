@@ -187,7 +187,7 @@ std::vector<capsule> find_libraries(llvm::LLVMContext& ctx, const nld::words& w)
                         searched.empty() ? "no directory: no -L was given" : searched.c_str());
             continue;
         }
-        libs.push_back(read(ctx, std::move(path)));
+        libs.push_back(read(ctx, path));
         check_target(libs.back());
     }
     return libs;

@@ -92,7 +92,6 @@ public:
         report(own_check::explicit_int, e->getBeginLoc(),
                "explicit conversion from '" + from.getAsString() + "' to '" + to.getAsString() +
                    "' may lose information");
-        return;
     }
 
     // A struct or union whose definition the unit never gives.

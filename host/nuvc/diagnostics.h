@@ -52,7 +52,7 @@ public:
     bool portable = false;  // worded as the portable mode words them (portable.h)
 
 private:
-    void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation loc,
+    void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation unexpanded,
               const std::string& message, llvm::ArrayRef<clang::CharSourceRange> ranges,
               llvm::ArrayRef<clang::FixItHint> hints);
     void macro_notes(const clang::SourceManager& sm, clang::SourceLocation loc,

@@ -151,7 +151,9 @@ std::string find_startup(std::string_view word, const std::vector<std::string>& 
     if (is_file(given)) return given;
     if (!word.starts_with('/'))
         for (const auto& dir : include_dirs) {
-            std::string path = dir.empty() || dir.ends_with('/') ? dir + given : dir + '/' + given;
+            std::string path = dir;
+            if (!dir.empty() && !dir.ends_with('/')) path += '/';
+            path += given;
             if (is_file(path)) return path;
         }
     return {};

@@ -20,8 +20,6 @@
 
 #include "common/message.h"
 
-extern char** environ;
-
 namespace {
 
 volatile pid_t child = -1;

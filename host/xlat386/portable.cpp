@@ -79,12 +79,12 @@ private:
         return llvm::IRBuilder<>(&entry, entry.getFirstInsertionPt());
     }
 
-    llvm::Value* pointer_cell(llvm::IRBuilder<>& b, llvm::Value* portable) {
+    static llvm::Value* pointer_cell(llvm::IRBuilder<>& b, llvm::Value* portable) {
         return b.CreateBitCast(portable, b.getInt8PtrTy()->getPointerTo());
     }
 
     // The target's list that a portable list points to.
-    llvm::Value* load_real(llvm::IRBuilder<>& b, llvm::Value* portable) {
+    static llvm::Value* load_real(llvm::IRBuilder<>& b, llvm::Value* portable) {
         return b.CreateAlignedLoad(b.getInt8PtrTy(), pointer_cell(b, portable), llvm::Align(4));
     }
 
@@ -139,7 +139,7 @@ private:
         copy->eraseFromParent();
     }
 
-    void lower_end(llvm::VAEndInst* end) {
+    static void lower_end(llvm::VAEndInst* end) {
         llvm::IRBuilder<> b(end);
         b.CreateCall(end->getCalledFunction(), {load_real(b, end->getArgList())});
         end->eraseFromParent();

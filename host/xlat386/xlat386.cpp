@@ -361,6 +361,7 @@ void add_sanitizers(llvm::ModulePassManager& mpm, llvm::OptimizationLevel level,
 
 // Drops the debugging information that only the instrumentation needed.
 struct strip_debug_info : llvm::PassInfoMixin<strip_debug_info> {
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): the pass manager's interface
     llvm::PreservedAnalyses run(llvm::Module& m, llvm::ModuleAnalysisManager&) {
         return llvm::StripDebugInfo(m) ? llvm::PreservedAnalyses::none() : llvm::PreservedAnalyses::all();
     }
