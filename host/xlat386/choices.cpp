@@ -70,6 +70,7 @@ struct sanitizer_name {
     unsigned bits;  // what the back end does for it; 0: the front end's alone
 };
 
+// clang-format off
 constexpr sanitizer_name sanitizer_names[] = {
     {"address", san::address},
     {"kernel-address", san::kernel_address},
@@ -100,6 +101,7 @@ constexpr sanitizer_name sanitizer_names[] = {
     {"unsigned-shift-base", 0}, {"cfi", 0}, {"cfi-cast-strict", 0}, {"cfi-derived-cast", 0},
     {"cfi-icall", 0}, {"cfi-mfcall", 0}, {"cfi-unrelated-cast", 0}, {"cfi-nvcall", 0}, {"cfi-vcall", 0},
 };
+// clang-format on
 
 // The sanitizers that recover from an error whatever the options say.
 constexpr unsigned always_recover = san::kernel_address | san::kernel_hwaddress;

@@ -22,6 +22,7 @@ using args = std::vector<std::string_view>;
 using strings = std::vector<std::string>;
 
 TEST(NldWords, ReadsBothForms) {
+    // clang-format off
     struct {
         args words;
         strings libdirs, libs, kept, inputs;
@@ -40,6 +41,7 @@ TEST(NldWords, ReadsBothForms) {
         // Several names kept; -k alone hides nothing.
         {{"-k", "tag", "main", "-k", "tag", "start", "-o", "o", "i"}, {}, {}, {"main", "start"}, {"i"}, false, "o"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         nld::words w = nld::read_words(c.words);
         SCOPED_TRACE(c.output + " from " + std::to_string(c.words.size()) + " words");
@@ -149,6 +151,7 @@ TEST(XlatWords, RefusesWhatItCannotHonour) {
 
 TEST(XlatWords, AssemblerOptions) {
     using xlat386::compression;
+    // clang-format off
     struct {
         args words;
         bool noexecstack, relax, fatal, no_warn;
@@ -170,6 +173,7 @@ TEST(XlatWords, AssemblerOptions) {
         // What describes assembly sources changes nothing here.
         {{"-Wa,-g,--gdwarf-5", "-Wa,--gen-debug,--gdwarf-2"}, false, true, false, false, std::nullopt, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         args words = c.words;
         words.insert(words.end(), {"in.t", "out.o"});

@@ -18,12 +18,14 @@ namespace {
 // clang's option table, as far as these tests ask it: the options and how
 // many values follow them; any -W word and the -d letters are clang's too.
 int fake_clang(std::string_view word) {
+    // clang-format off
     static const std::map<std::string_view, int> known = {
         {"-std=c99", 0}, {"-std=c11", 0}, {"-static", 0},      {"-MD", 0},       {"-MF", 1},
         {"-MFx.d", 0},   {"-isystem", 1}, {"-isystem/inc", 0}, {"-x", 1},        {"-fPIC", 0},
         {"-fpic", 0},    {"-fno-common", 0}, {"-pedantic", 0}, {"-O0", 0},       {"-c", nuvc::clang_driver},
         {"-o", nuvc::clang_driver},
     };
+    // clang-format on
     if (auto it = known.find(word); it != known.end()) return it->second;
     if (word.starts_with("-W") || word.starts_with("-d")) return 0;
     return nuvc::clang_unknown;
@@ -151,6 +153,7 @@ TEST(ProducerWords, SettledWordsKeepTheCommandLinesOrder) {
 }
 
 // The driver's words for "clang -c x.c -o x.o", cut short.
+// clang-format off
 const std::vector<std::string> driver_args = {
     "-triple", "x86_64-pc-linux-gnu", "-emit-obj", "-clear-ast-before-backend", "-O2", "-Wall",
     "-internal-isystem", "/usr/lib/clang/include", "-internal-externc-isystem", "/usr/include",
@@ -158,6 +161,7 @@ const std::vector<std::string> driver_args = {
 constexpr std::string_view configured[] = {"-internal-isystem", "/usr/lib/clang/include",
                                            "-internal-externc-isystem", "/usr/include",
                                            "-internal-externc-isystem", "/include"};
+// clang-format on
 constexpr std::string_view ours[] = {"-internal-isystem", "/usr/lib/clang/include", "-internal-externc-isystem",
                                      "/usr/include"};
 
@@ -169,11 +173,13 @@ TEST(ProducerMerge, TheProducersWordsWhereTheyTakeEffect) {
     own.include_dirs = {"inc", "/tree/api"};
     auto m = nuvc::merge_words(driver_args, own);
     EXPECT_EQ(m.own_warnings, 2u);
+    // clang-format off
     EXPECT_EQ(m.args, (std::vector<std::string>{
                           "-Wunknown-pragmas", "-Wno-unknown-warning-option", "-disable-llvm-passes", "-triple",
                           "x86_64-pc-linux-gnu", "-emit-obj", "-O2", "-Wall", "-I", "inc", "-I", "/tree/api",
                           "-internal-isystem", "/usr/lib/clang/include", "-internal-externc-isystem", "/usr/include",
                           "-ferror-limit", "19", "-x", "c", "x.c"}));
+    // clang-format on
 }
 
 TEST(ProducerMerge, SystemDirectoriesTheCommandLineChangedStayTheDrivers) {
