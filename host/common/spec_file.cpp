@@ -52,8 +52,8 @@ std::string write_spec(const std::vector<spec_unit>& units) {
             line(error_record("call", {c.name, join(c.arguments, "; "), c.place.file, std::to_string(c.place.line),
                                        std::to_string(c.place.column)}));
         for (const auto& t : u.tags)
-            line(error_record("tag", {t.name, t.layout, t.place.file, std::to_string(t.place.line),
-                                      std::to_string(t.place.column)}));
+            line(error_record(
+                "tag", {t.name, t.layout, t.place.file, std::to_string(t.place.line), std::to_string(t.place.column)}));
     }
     return out;
 }

@@ -109,9 +109,7 @@ void keep_bindings_local(llvm::Module& m) {
 
 // A definition that another one of the same name may not meet: weak, common
 // and inline definitions merge, local ones are renamed.
-bool strong_definition(const llvm::GlobalValue& gv) {
-    return gv.hasExternalLinkage() && !gv.isDeclarationForLinker();
-}
+bool strong_definition(const llvm::GlobalValue& gv) { return gv.hasExternalLinkage() && !gv.isDeclarationForLinker(); }
 
 void check_duplicates(const std::vector<capsule>& inputs) {
     std::map<std::string, std::size_t, std::less<>> defined_in;

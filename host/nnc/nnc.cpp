@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
     const llvm::MemoryBuffer& text = **read;
     sources.AddNewSourceBuffer(std::move(*read), llvm::SMLoc());
 
-    std::unique_ptr<llvm::Module> m =
-        nnc::is_token_text({text.getBufferStart(), text.getBufferSize()}) ? read_tokens(ctx, text.getBuffer())
-                                                                           : read_ir(ctx, text);
+    std::unique_ptr<llvm::Module> m = nnc::is_token_text({text.getBufferStart(), text.getBufferSize()})
+                                          ? read_tokens(ctx, text.getBuffer())
+                                          : read_ir(ctx, text);
     if (!m || host::error_count()) return 1;
     // Written as every tool of the tree writes a capsule, without a record of
     // the order of uses: read back, a capsule's uses come in the order that

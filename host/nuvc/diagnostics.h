@@ -49,7 +49,7 @@ public:
 
     std::string tool;                                   // named by diagnostics without a place
     const clang::DiagnosticOptions* options = nullptr;  // the compiler's, once it has them
-    bool portable = false;  // worded as the portable mode words them (portable.h)
+    bool portable = false;                              // worded as the portable mode words them (portable.h)
 
 private:
     void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation unexpanded,
@@ -69,7 +69,6 @@ void watch_preprocessor(clang::Preprocessor& pp, bool list_headers, const bounds
 
 // Checks the external names of the translation unit against the bounds; the
 // system's headers are the implementation's, whose names it leaves alone.
-std::unique_ptr<clang::ASTConsumer> external_name_checker(clang::DiagnosticsEngine& diags,
-                                                          const bounds& b);
+std::unique_ptr<clang::ASTConsumer> external_name_checker(clang::DiagnosticsEngine& diags, const bounds& b);
 
 }  // namespace nuvc

@@ -49,8 +49,8 @@ public:
     }
 
     void placed(std::string_view severity, const host::spec_place& at, std::string_view message) {
-        line(host::error_record(host::record_diagnostic, {severity, at.file, std::to_string(at.line),
-                                                          std::to_string(at.column), message}));
+        line(host::error_record(host::record_diagnostic,
+                                {severity, at.file, std::to_string(at.line), std::to_string(at.column), message}));
         std::string_view text = source_line(at);
         if (text.data()) {
             line(host::error_record(host::record_source, {text}));

@@ -223,14 +223,14 @@ constexpr sanitize_option sanitize_options[] = {
     {"-fno-sanitize-address-use-after-scope", false, flag<&choices::use_after_scope, false>},
     {"-fsanitize-address-use-after-return", true,
      [](choices& c, std::string_view v) -> std::string {
-         constexpr std::pair<std::string_view, use_after_return> modes[] = {
-             {"never", use_after_return::never}, {"runtime", use_after_return::runtime},
-             {"always", use_after_return::always}};
+         constexpr std::pair<std::string_view, use_after_return> modes[] = {{"never", use_after_return::never},
+                                                                            {"runtime", use_after_return::runtime},
+                                                                            {"always", use_after_return::always}};
          for (auto [name, mode] : modes)
              if (v == name) {
-                c.after_return = mode;
-                return "";
-            }
+                 c.after_return = mode;
+                 return "";
+             }
          return "the mode is never, runtime or always";
      }},
     {"-fsanitize-address-use-odr-indicator", false, flag<&choices::odr_indicator, true>},
@@ -267,10 +267,8 @@ constexpr sanitize_option sanitize_options[] = {
     {"-fsanitize-coverage", true, [](choices& c, std::string_view v) { return coverage(c, v, true); }},
     {"-fno-sanitize-coverage", true, [](choices& c, std::string_view v) { return coverage(c, v, false); }},
     {"-fsanitize-coverage-type", true, coverage_type},
-    {"-fsanitize-coverage-allowlist", true,
-     list<&choices::coverage_allowlists>},
-    {"-fsanitize-coverage-ignorelist", true,
-     list<&choices::coverage_ignorelists>},
+    {"-fsanitize-coverage-allowlist", true, list<&choices::coverage_allowlists>},
+    {"-fsanitize-coverage-ignorelist", true, list<&choices::coverage_ignorelists>},
     {"-fsanitize-ignorelist", true, list<&choices::ignorelists>},
     {"-fsanitize-system-ignorelist", true,
      [](choices& c, std::string_view v) {
@@ -313,8 +311,7 @@ constexpr sanitize_option sanitize_options[] = {
 
 std::string sanitizer_option(choices& c, std::string_view option) {
     spelled o = spelling_of(option);
-    if (const sanitize_option* row = row_spelled(sanitize_options, o))
-        return row->apply ? row->apply(c, o.value) : "";
+    if (const sanitize_option* row = row_spelled(sanitize_options, o)) return row->apply ? row->apply(c, o.value) : "";
     // The code generator's spelling of one coverage feature.
     constexpr std::string_view feature = "-fsanitize-coverage-";
     if (!o.has_value && option.substr(0, feature.size()) == feature)

@@ -30,8 +30,8 @@ llvm::Value* next_aapcs64(llvm::IRBuilder<>& b, llvm::Value* list, va_class c) {
     b.CreateCondBr(b.CreateICmpSLE(next, b.getInt32(0)), regs, stack);
 
     b.SetInsertPoint(regs);
-    llvm::Value* top = b.CreateAlignedLoad(b.getInt8PtrTy(), va::field(b, list, fp ? 16 : 8, b.getInt8PtrTy()),
-                                           llvm::Align(8));
+    llvm::Value* top =
+        b.CreateAlignedLoad(b.getInt8PtrTy(), va::field(b, list, fp ? 16 : 8, b.getInt8PtrTy()), llvm::Align(8));
     llvm::Value* in_regs = va::advance(b, top, b.CreateSExt(at, b.getInt64Ty()));
     b.CreateBr(rest);
 

@@ -65,8 +65,8 @@ llvm::BasicBlock* block(llvm::IRBuilder<>& b, const char* name, llvm::BasicBlock
     return llvm::BasicBlock::Create(b.getContext(), name, before->getParent(), before);
 }
 
-llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a, llvm::Value* c,
-                  llvm::BasicBlock* from_c) {
+llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a,
+                  llvm::Value* c, llvm::BasicBlock* from_c) {
     b.SetInsertPoint(join, join->begin());
     llvm::PHINode* phi = b.CreatePHI(a->getType(), 2);
     phi->addIncoming(a, from_a);

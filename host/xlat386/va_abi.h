@@ -58,8 +58,8 @@ llvm::BasicBlock* split_here(llvm::IRBuilder<>& b);
 llvm::BasicBlock* block(llvm::IRBuilder<>& b, const char* name, llvm::BasicBlock* before);
 // In `join`, before the rest: the address that each of the two blocks
 // (which branch to join) computed.
-llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a, llvm::Value* c,
-                  llvm::BasicBlock* from_c);
+llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a,
+                  llvm::Value* c, llvm::BasicBlock* from_c);
 }  // namespace va
 
 }  // namespace xlat386

@@ -22,8 +22,7 @@ llvm::Value* next_x86_64(llvm::IRBuilder<>& b, llvm::Value* list, va_class c) {
     b.SetInsertPoint(regs);
     llvm::Value* save = b.CreateAlignedLoad(b.getInt8PtrTy(), va::field(b, list, 16, b.getInt8PtrTy()), llvm::Align(8));
     llvm::Value* in_regs = va::advance(b, save, b.CreateZExt(offset, b.getInt64Ty()));
-    b.CreateAlignedStore(b.CreateAdd(offset, b.getInt32(static_cast<std::uint32_t>(used))), offset_at,
-                         llvm::Align(4));
+    b.CreateAlignedStore(b.CreateAdd(offset, b.getInt32(static_cast<std::uint32_t>(used))), offset_at, llvm::Align(4));
     b.CreateBr(rest);
 
     b.SetInsertPoint(memory);

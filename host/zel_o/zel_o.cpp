@@ -46,9 +46,9 @@ struct colour_word {
 };
 
 constexpr colour_word colour_words[] = {
-    {"-fdiagnostics-color", colour::always},      {"-fdiagnostics-color=always", colour::always},
-    {"-fcolor-diagnostics", colour::always},      {"-fdiagnostics-color=never", colour::never},
-    {"-fno-diagnostics-color", colour::never},    {"-fno-color-diagnostics", colour::never},
+    {"-fdiagnostics-color", colour::always},         {"-fdiagnostics-color=always", colour::always},
+    {"-fcolor-diagnostics", colour::always},         {"-fdiagnostics-color=never", colour::never},
+    {"-fno-diagnostics-color", colour::never},       {"-fno-color-diagnostics", colour::never},
     {"-fdiagnostics-color=auto", colour::automatic},
 };
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     }
     if (version) std::fprintf(stderr, "%s\n", host::version_line("error post-processor").c_str());
     if (files.empty() && version) return 0;
-    if (files.empty() || files.size() > 2) host::fatal("usage: zel_o error-file [database] [-version] [-fdiagnostics-color[=when]]");
+    if (files.empty() || files.size() > 2)
+        host::fatal("usage: zel_o error-file [database] [-version] [-fdiagnostics-color[=when]]");
     zel::database db = zel::default_database();
     if (files.size() == 2) {
         std::string text;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <llvm/AsmParser/Parser.h>
 #include <llvm/IR/Instructions.h>
-#include <llvm/IR/Operator.h>
 #include <llvm/IR/IntrinsicInst.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
+#include <llvm/IR/Operator.h>
 #include <llvm/IR/Verifier.h>
 #include <llvm/MC/TargetRegistry.h>
 #include <llvm/Support/SourceMgr.h>
@@ -135,9 +135,9 @@ TEST(PortableLowering, VaArgBecomesTheTargetsOwnReading) {
         std::uint64_t list_size;  // of the target's va_list
         std::size_t branches;     // conditional branches of five va_args
     } const cases[] = {
-        {"x86_64", 24, 5},   // register save area or overflow area
-        {"aarch64", 32, 10}, // offsets spent, then the register or stack
-        {"riscv64", 8, 0},   // a pointer bumped by 8-byte slots
+        {"x86_64", 24, 5},    // register save area or overflow area
+        {"aarch64", 32, 10},  // offsets spent, then the register or stack
+        {"riscv64", 8, 0},    // a pointer bumped by 8-byte slots
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arch);
