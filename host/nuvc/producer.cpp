@@ -261,6 +261,7 @@ public:
 protected:
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& ci, llvm::StringRef file) override {
         watch_(ci);
+        if (portable_) nuvc::give_portable_layout(ci.getTarget());
         auto codegen = EmitLLVMOnlyAction::CreateASTConsumer(ci, file);
         if (!codegen) return codegen;
         std::vector<std::unique_ptr<clang::ASTConsumer>> all;
