@@ -436,9 +436,9 @@ TEST(Retarget, TheProducersLayoutsOfStructsHoldOnEveryTarget) {
             const bool ok = t.triple.substr(0, 6) != "x86_64" || c.x86_64;
             llvm::LLVMContext ctx;
             llvm::SMDiagnostic err;
-            auto m = llvm::parseAssemblyString(
-                layout_and_triple + "%struct.S = type " + c.type + "\n@s = global [2 x %struct.S] zeroinitializer\n", err,
-                ctx);
+            auto m = llvm::parseAssemblyString(layout_and_triple + "%struct.S = type " + c.type +
+                                                   "\n@s = global [2 x %struct.S] zeroinitializer\n",
+                                               err, ctx);
             ASSERT_TRUE(m) << err.getMessage().str();
             int before = host::error_count();
             testing::internal::CaptureStderr();
