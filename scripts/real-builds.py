@@ -69,15 +69,18 @@ class Project:
     needs: tuple = ()    # Debian packages its build or tests need
     subdir: str = ''     # where the steps run, under the unpacked source
     local: str = ''      # a project of tests/projects instead of a source package
+    package: str = ''    # the source package, where name is not it
 
 
-def autotools(name, kind, needs=(), configure='', local='', subdir=''):
-    # Debian's packaging runs autoreconf before configure, as here.
-    return Project(name, 'autotools, libtool', kind, [
-        ('autoreconf', 'autoreconf -fi'),
+def autotools(name, kind, needs=(), configure='', local='', subdir='', check='make -j{jobs} check',
+              system='autotools, libtool', autoreconf=True):
+    # Debian's packaging runs autoreconf before configure, as here, where the
+    # source has what it needs.
+    return Project(name, system, kind, [
+        *([('autoreconf', 'autoreconf -fi')] if autoreconf else []),
         ('configure', f'./configure CC={{cc}} {configure}'.strip()),
         ('build', 'make -j{jobs}'),
-        ('test', 'make -j{jobs} check'),
+        ('test', check),
     ], 'test', needs, subdir=subdir, local=local)
 
 
@@ -102,6 +105,29 @@ def make(name, kind, build, test, needs=(), local=''):
         ('build', build), ('test', test),
     ], 'test', needs, local=local)
 
+
+# lua's test: corners of the language that its compiler must get right:
+# integer and float arithmetic, string formatting and patterns, closures,
+# coroutines, goto, the collector, string.pack, utf8.
+LUA_CHECK = r"""-e '
+assert(7 // 2 == 3 and -7 // 2 == -4 and 7 % -3 == -2 and 2^10 == 1024.0)
+assert(math.maxinteger + 1 == math.mininteger and math.type(1) == "integer" and math.type(1.0) == "float")
+assert(string.format("%5.2f|%d|%x|%g", 3.14159, -42, 255, 1e20) == " 3.14|-42|ff|1e+20")
+assert(tostring(1e300 * 1e10) == "inf" and tostring(3 // 0.0) == "inf" and 2^53 + 1 == 2^53)
+assert(("hello world"):gsub("o", "0") == "hell0 w0rld" and ("key=val"):match("(%w+)=(%w+)") == "key")
+local function counter() local n = 0 return function() n = n + 1 return n end end
+local c = counter() c() assert(c() == 2)
+local co = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)
+assert(co(1) == 2 and co(10) == 20)
+local t = {} for i = 1, 1000 do t[i] = (i * 7919) % 1000 end table.sort(t) for i = 2, 1000 do assert(t[i-1] <= t[i]) end
+do local i = 0 ::top:: i = i + 1 if i < 5 then goto top end assert(i == 5) end
+local s = string.pack("<i4 d z", -2, 0.5, "x") local a, b, z = string.unpack("<i4 d z", s) assert(a == -2 and b == 0.5 and z == "x")
+assert(utf8.len("h\u{e9}llo") == 5 and utf8.char(233, 8364) == "\u{e9}\u{20ac}")
+local ok, err = pcall(error, {code = 7}) assert(not ok and err.code == 7)
+local weak = setmetatable({}, {__mode = "k"}) weak[{}] = 1 collectgarbage() assert(next(weak) == nil)
+local big = {} for i = 1, 200000 do big[i] = tostring(i) end assert(#big == 200000 and big[123456] == "123456")
+assert(select("#", table.unpack({1, 2, nil, 4}, 1, 4)) == 4 and load("return 6 * 7")() == 42)
+print("lua checks passed")'""".replace('{', '{{').replace('}', '}}')
 
 PROJECTS = [
     make('mica', 'our own: 45 sources, C99', 'make -j{jobs} CC={cc}', 'make CC={cc} check', local='mica'),
@@ -128,6 +154,65 @@ PROJECTS = [
     meson('wayland', 'protocol library; code generator, libffi',
           options='-Ddocumentation=false -Ddtd_validation=false',
           needs=('libffi-dev', 'libexpat1-dev', 'libxml2-dev', 'pkg-config')),
+    # The shared library's makefile first: the static one's objects, of the
+    # same names, are not position-independent.
+    make('bzip2', 'compression; static library, shared library by a second makefile',
+         'make -f Makefile-libbz2_so CC={cc} && make clean && make -j{jobs} CC={cc} libbz2.a bzip2 bzip2recover',
+         'make CC={cc} test'),
+    autotools('xz-utils', 'compression; CLMUL intrinsics, -fvisibility, version script, threads',
+              needs=('autopoint',)),
+    # Debian's own build of lua: a libtool configured for the purpose, the
+    # makefile's dpkg-buildflags (here with link-time optimisation, as
+    # optimize=+lto adds it) and a version script; no test suite ships, so
+    # the test is a script of the language's corners.
+    Project('lua5.4', 'make, libtool; Debian\'s flags with -flto=auto',
+            'interpreter; version script, readline, -flto=auto -ffat-lto-objects, fortified', [
+                ('configure', 'mkdir debian/libtool && cp debian/configure.ac debian/libtool/'
+                 ' && cd debian/libtool && LIBTOOLIZE="libtoolize -i" autoreconf -fi && ./configure CC={cc}'
+                 ' && echo \'#define DEB_HOST_MULTIARCH "x86_64-linux-gnu"\' > ../../src/lua5.4-deb-multiarch.h'),
+                ('build', 'env DEB_BUILD_MAINT_OPTIONS="hardening=+all optimize=+lto" make -j{jobs} linux-readline'
+                 ' LIBTOOL=$PWD/debian/libtool/libtool CC="{cc} -std=gnu99"'),
+                ('test', f'src/lua5.4 {LUA_CHECK}'),
+            ], 'test', needs=('libreadline-dev', 'libtool', 'g++')),
+    # The amalgamation (one unit of a quarter of a million lines) in the
+    # shell and in the test fixture, with unused sections collected. The
+    # tests run the shell outside libtool's wrapper, where it would load the
+    # system's library, and its .recover wants the page table that the
+    # shell's own options (SHELL_OPT) name: the library is static and has it.
+    autotools('sqlite3', 'database; the amalgamation, Tcl test fixture, -ffunction-sections -Wl,--gc-sections',
+              configure="--disable-shared CFLAGS='-g -O2 -ffunction-sections -fdata-sections"
+                        " -DSQLITE_ENABLE_DBPAGE_VTAB' LDFLAGS=-Wl,--gc-sections",
+              # The Tcl tests refuse to run as root.
+              check='chown -R nobody: . && setpriv --reuid=nobody --regid=nogroup --clear-groups'
+                    ' env HOME=/tmp make -j{jobs} quicktest fuzztest',
+              needs=('tcl-dev',), system='autotools, libtool, Tcl'),
+    # make check stops at the first program that fails (runtest, whose
+    # test/threads the Debian source lacks); the others run each.
+    autotools('libxml2', 'XML library; big, many test programs', configure='--without-python',
+              check='make -j{jobs} check; s=$?; for t in testrecurse testapi testchar testdict runxmlconf;'
+                    ' do ./$t || s=1; done; exit $s',
+              needs=('zlib1g-dev', 'liblzma-dev')),
+    # Debian's source has no doc/gawk.texi, which automake wants, and
+    # make wants none of the manuals made again (Debian's rules touch them).
+    autotools('gawk', 'interpreter; large test suite, extensions loaded by dlopen',
+              configure='--disable-rpath && touch --date="Jan 01 2000" doc/gawktexi.in doc/sidebar.awk'
+                        ' doc/gawk.texi doc/gawk.info doc/gawkinet.texi doc/gawkinet.info doc/gawkworkflow.texi'
+                        ' doc/gawkworkflow.info doc/pm-gawk.texi doc/pm-gawk.info',
+              needs=('libreadline-dev', 'libmpfr-dev', 'libgmp-dev'), autoreconf=False),
+    # Its tests run under valgrind where it is installed.
+    autotools('jq', 'JSON processor; regular expressions by libonig, tests under valgrind',
+              configure='--disable-docs --disable-static',
+              needs=('libonig-dev', 'bison', 'flex')),
+    meson('fribidi', 'Unicode algorithm; tables generated by programs it builds, Meson\'s -Db_lto=true',
+          options='-Db_lto=true -Ddocs=false'),
+    autotools('libarchive', 'archive library; many formats and filters, three test programs',
+              needs=('zlib1g-dev', 'libbz2-dev', 'liblzma-dev', 'libxml2-dev', 'libacl1-dev', 'libattr1-dev',
+                     'liblz4-dev', 'libzstd-dev', 'nettle-dev', 'e2fslibs-dev')),
+    autotools('libsodium', 'cryptography; per-file -mavx2 -maes -mpclmul, assembly, -fvisibility'),
+    autotools('liburcu', 'read-copy-update; atomics, inline assembly, thread-local storage, membarrier'),
+    Project('lmdb', 'make', 'database; memory-mapped B-tree, threads, a makefile of its own', [
+        ('build', 'make -j{jobs} CC={cc}'), ('test', 'make CC={cc} test'),
+    ], 'test', subdir='libraries/liblmdb'),
 ]
 
 # A message ends at the end of its line, or where another begins: messages of
@@ -188,7 +273,7 @@ def fetch(proj, work):
     found = [d for d in glob.glob(os.path.join(top, '*')) if os.path.isdir(d)]
     if not found:
         os.makedirs(top, exist_ok=True)
-        run(['apt-get', 'source', proj.name], cwd=top, stdout=subprocess.DEVNULL,
+        run(['apt-get', 'source', proj.package or proj.name], cwd=top, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         found = [d for d in glob.glob(os.path.join(top, '*')) if os.path.isdir(d)]
     if len(found) != 1:
@@ -211,6 +296,7 @@ class Result:
     unknown: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     other: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     unknown_checks: collections.Counter = dataclasses.field(default_factory=collections.Counter)
+    other_checks: collections.Counter = dataclasses.field(default_factory=collections.Counter)
     warnings: int = -1       # the compiler's warnings over the build (-1: not counted)
     first_error: str = ''    # the first error of a failed step
     first_command: str = ''  # the compiler's command line before it
@@ -267,6 +353,12 @@ def test_counts(text):
     if plain:
         passed = sum(int(p) for p, _ in plain)
         return passed, passed + sum(int(f) for _, f in plain)
+    # libxml2's test programs and sqlite's fixture and fuzzer each close with
+    # their totals.
+    totals = re.findall(r'(\d+) tests, (\d+|no) errors|(\d+) errors out of (\d+) tests', text)
+    if totals:
+        total = sum(int(t or o) for t, _, _, o in totals)
+        return total - sum(int(e or f) for _, e, f, _ in totals if (e or f) != 'no'), total
     ok = re.findall(r'^Ok: +(\d+)', text, re.M)
     if ok:
         bad = sum(int(v) for v in re.findall(r'^(?:Fail|Unexpected Pass|Timeout): +(\d+)', text, re.M))
@@ -307,7 +399,7 @@ def build(proj, srcdir, cc, label, work, jobs):
                 for n in names:
                     if n in CHECK_LOGS:
                         count_messages(open(os.path.join(d, n), errors='replace').read(),
-                                       res.unknown_checks, collections.Counter())
+                                       res.unknown_checks, res.other_checks)
         if step == proj.tests:
             counts = test_counts(text)
             res.built = True
@@ -358,10 +450,12 @@ def table(rows):
     unknown = collections.Counter()
     other = collections.Counter()
     checks = collections.Counter()
+    other_checks = collections.Counter()
     for _, _, wyc, _ in rows:
         unknown.update(wyc.unknown)
         other.update(wyc.other)
         checks.update(wyc.unknown_checks)
+        other_checks.update(wyc.other_checks)
     lines.append('')
     lines.append(f'"Unknown option" over all builds: {sum(unknown.values())}, '
                  f'{len(unknown)} different options' + (':' if unknown else '.'))
@@ -385,6 +479,13 @@ def table(rows):
         lines.append('')
         for o, n in other.most_common(25):
             lines.append(f'- {n} × {o}')
+    # What the probes of configure scripts and Meson got back besides
+    # "Unknown option": the answers to -V and -v without an input are
+    # expected; a syntax error is an option that the build system's probe
+    # takes for refused.
+    if other_checks:
+        lines += ['', 'Other messages of the driver in the configure checks\' logs:', '']
+        lines += [f'- {n} × {o}' for o, n in other_checks.most_common(25)]
     return '\n'.join(lines) + '\n'
 
 
@@ -590,7 +691,8 @@ def main():
     text = table(rows)
     print(text)
     if args.doc:
-        command = 'sudo python3 scripts/real-builds.py' + (f' --only {args.only}' if args.only else '')
+        command = 'sudo python3 scripts/real-builds.py' + (' --reuse-gcc' if args.reuse_gcc else '') \
+            + (f' --only {args.only}' if args.only else '')
         write_doc(args.doc, args.label, text, command)
 
 

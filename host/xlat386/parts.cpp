@@ -111,8 +111,7 @@ unsigned code_parts(const llvm::Module& m) {
 
 bool generate_in_parts(llvm::Module& m, unsigned parts, unsigned threads,
                        const std::function<std::unique_ptr<llvm::TargetMachine>()>& machine,
-                       const llvm::TargetLibraryInfoImpl& tlii, llvm::raw_pwrite_stream& os,
-                       const std::string& file) {
+                       const llvm::TargetLibraryInfoImpl& tlii, llvm::raw_pwrite_stream& os, const std::string& file) {
     std::vector<std::string> locals = local_names(m);
     // Each part goes through bitcode into a context of its own: a context
     // is for one thread at a time.

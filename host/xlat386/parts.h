@@ -34,7 +34,6 @@ unsigned code_parts(const llvm::Module& m);
 // `machine`. On failure reports naming `file` and returns false.
 bool generate_in_parts(llvm::Module& m, unsigned parts, unsigned threads,
                        const std::function<std::unique_ptr<llvm::TargetMachine>()>& machine,
-                       const llvm::TargetLibraryInfoImpl& tlii, llvm::raw_pwrite_stream& os,
-                       const std::string& file);
+                       const llvm::TargetLibraryInfoImpl& tlii, llvm::raw_pwrite_stream& os, const std::string& file);
 
 }  // namespace xlat386

@@ -3,9 +3,15 @@
 // executed by the small action language below.
 #include "options/options.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/list.h"
 #include "driver/main.h"
@@ -235,10 +241,75 @@ void rewrite_producer_options(list** setting) {
 
 }  // namespace
 
+namespace {
+
+// The words of a response file as gcc reads them: blanks separate words,
+// quotes group blanks into one, a backslash takes the next character as it
+// is, in quotes too. Nothing when the file cannot be read (or is a
+// directory): the word is then an argument as it stands.
+std::optional<std::vector<std::string>> response_words(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path, "r"), std::fclose);
+    if (!in) return std::nullopt;
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false, escaped = false;
+    char quote = 0;
+    for (int c; (c = std::getc(in.get())) != EOF;) {
+        if (escaped) {
+            word += static_cast<char>(c);
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += static_cast<char>(c);
+        } else if (c == '\'' || c == '"') {
+            quote = static_cast<char>(c);
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            if (in_word) words.push_back(std::move(word));
+            word.clear();
+            in_word = false;
+            continue;
+        } else {
+            word += static_cast<char>(c);
+        }
+        in_word = true;
+    }
+    if (std::ferror(in.get())) return std::nullopt;
+    if (in_word) words.push_back(std::move(word));
+    return words;
+}
+
+// A response file nested in itself would be read for ever.
+constexpr int max_response_files = 2000;
+
+// Under the compatible options an "@file" word of the command line stands
+// for the words of that file, as with gcc and clang (build systems pass
+// long command lines so): they take its place in the list, where they are
+// read in turn, nested files too.
+bool expand_response_file(list* p, int& files) {
+    if (!flag_compat || p->item[0] != '@' || !p->item[1]) return false;
+    std::optional<std::vector<std::string>> words = response_words(p->item + 1);
+    if (!words) return false;
+    if (++files > max_response_files) error(FATAL, "Too many response files, %s", p->item);
+    list* rest = p->next;
+    for (auto w = words->rbegin(); w != words->rend(); ++w) rest = insert_item(string_copy(w->c_str()), rest);
+    p->next = rest;
+    return true;
+}
+
+}  // namespace
+
 void process_options(list* words, const optmap* table) {
     const char* pending = nullptr;  // text left incomplete by the last word
+    int response_files = 0;
     for (list* p = words; p; p = p->next) {
         poll_signals();  // an interrupt is taken even in a long option list
+        if (table == main_optmap && expand_response_file(p, response_files)) continue;
         const char* text = pending ? string_concat(pending, p->item) : p->item;
         pending = nullptr;
         bool incomplete = false;

@@ -294,8 +294,17 @@ constexpr optmap compat_optmap[] = {
     {"-print-prog-name=$",       "CQP:$1|1NF",                 "prints the path of a program of the tool chain"},
     {"-print-file-name=$",       "CQF:$1|1NF",                 "prints the path of a library file"},
     {"-print-libgcc-file-name",  "CQF:libgcc.a|1NF",           "prints the path of libgcc.a"},
+    // gcc and clang take each query with two dashes as well; Meson asks so.
+    {"--print-multiarch",        "CQS:CA|1NF",                 "as -print-multiarch"},
+    {"--print-sysroot",          "CQS:SR|1NF",                 "as -print-sysroot"},
+    {"--print-search-dirs",      "CQD|1NF",                    "as -print-search-dirs"},
+    {"--print-prog-name=$",      "CQP:$1|1NF",                 "as -print-prog-name="},
+    {"--print-file-name=$",      "CQF:$1|1NF",                 "as -print-file-name="},
+    {"--print-libgcc-file-name", "CQF:libgcc.a|1NF",           "as -print-libgcc-file-name"},
     // Accepted with their meaning here.
     {"-save-temps$",             "Ka",                         "keeps every intermediate file, as -Pa"},
+    {"--target=$",               "CTG:$1",                     "names the target: this machine's, or another the tree has an environment for"},
+    {"-fsyntax-only",            "Hj|K-|Kj",                   "checks the sources and writes nothing"},
     {"-pipe",                    "",                           "accepted, and has no effect"},
     {"-Qunused-arguments",       "",                           "accepted, and has no effect"},
     {"-no-canonical-prefixes",   "",                           "accepted, and has no effect"},
