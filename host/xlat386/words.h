@@ -45,12 +45,8 @@ struct words {
     opt_level level = opt_level::O2;
     bool level_given = false;  // a -O word: otherwise the capsule's own level, if it says one
     assembler_options assembler;
-<<<<<<< HEAD
     std::string target;    // -target=<triple>: the target installed for; empty: this machine
     unsigned threads = 0;  // -threads=<n>: at most n threads generate code; 0: as many as the machine has
-=======
-    std::string target;  // -target=<triple>: the target installed for; empty: this machine
->>>>>>> main
     std::string input;
     std::string output;    // the object, or in the two-file form without -c the assembly
     std::string assembly;  // with -S
