@@ -139,17 +139,26 @@ bool generate_in_parts(llvm::Module& m, unsigned parts, unsigned threads,
         // functions: it would keep one whose symbol numbers are wrong.
         machines.back()->Options.EmitAddrsig = false;
     }
+    // The whole module's code is in the parts now: it goes, and the parts
+    // are read where it was (a thread's allocations come from memory of its
+    // own), which keeps the peak of memory down.
+    for (llvm::Function& f : m) f.deleteBody();
     std::vector<std::string> failures(bitcode.size());
+    std::vector<std::unique_ptr<llvm::Module>> modules;
+    for (std::size_t i = 0; i < bitcode.size(); ++i) {
+        llvm::StringRef bytes(bitcode[i].data(), bitcode[i].size());
+        auto part = llvm::parseBitcodeFile(llvm::MemoryBufferRef(bytes, file), *contexts[i]);
+        if (!part) {
+            host::error("%s: %s", file.c_str(), llvm::toString(part.takeError()).c_str());
+            return false;
+        }
+        modules.push_back(std::move(*part));
+        bitcode[i] = {};
+    }
     {
-        llvm::ThreadPool pool(llvm::hardware_concurrency(std::min(threads, static_cast<unsigned>(bitcode.size()))));
-        for (std::size_t i = 0; i < bitcode.size(); ++i)
+        llvm::ThreadPool pool(llvm::hardware_concurrency(std::min(threads, static_cast<unsigned>(modules.size()))));
+        for (std::size_t i = 0; i < modules.size(); ++i)
             pool.async([&, i] {
-                llvm::StringRef bytes(bitcode[i].data(), bitcode[i].size());
-                auto part = llvm::parseBitcodeFile(llvm::MemoryBufferRef(bytes, file), *contexts[i]);
-                if (!part) {
-                    failures[i] = llvm::toString(part.takeError());
-                    return;
-                }
                 std::error_code ec;
                 llvm::raw_fd_ostream out(objects[i], ec);
                 if (ec) {
@@ -163,7 +172,7 @@ bool generate_in_parts(llvm::Module& m, unsigned parts, unsigned threads,
                     failures[i] = "cannot generate code for this target";
                     return;
                 }
-                pm.run(**part);
+                pm.run(*modules[i]);
             });
         pool.wait();
     }
