@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake ninja-build g++ make binutils libc6-dev python3
 llvm-14-dev libclang-14-dev libclang-common-14-dev lld zlib1g-dev libncurses-dev
-libgtest-dev libgmock-dev llvm-14-tools clang-14 libclang-rt-14-dev libomp-14-dev gdb
+libgtest-dev libgmock-dev llvm-14-tools clang-14 libclang-rt-14-dev libomp-14-dev gdb valgrind
 man-db graphviz dpkg-dev file strace clang-format-14 clang-tidy-14
 distcc bear clangd
 libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu

@@ -22,7 +22,9 @@ other stages (the sanitized build, the fuzz targets) may be what needs it.
 What a program reads when it is there and does without otherwise is no
 need: locale data, configuration under /etc (and OpenSSL's, which leads
 there), the separate debugging information a debugger or a symboliser reads
-where it is installed, and the .pth files Python reads from every package
+where it is installed, the macro files aclocal reads from its directory to
+index every macro installed (the macros a project uses fail its autoreconf
+where they are missing), and the .pth files Python reads from every package
 directory.
 """
 import glob
@@ -31,7 +33,8 @@ import re
 import subprocess
 import sys
 
-OPTIONAL = ('/usr/share/locale/', '/usr/lib/locale/', '/etc/', '/usr/lib/ssl/', '/usr/lib/debug/')
+OPTIONAL = ('/usr/share/locale/', '/usr/lib/locale/', '/etc/', '/usr/lib/ssl/', '/usr/lib/debug/',
+            '/usr/share/aclocal/')
 CALL = re.compile(r'^(\d+\s+)?(open|openat|execve)\((?:AT_FDCWD, )?"([^"]*)"(.*)$')
 RESUMED = re.compile(r'^(\d+\s+)?<\.\.\. (open|openat|execve) resumed>(.*)$')
 

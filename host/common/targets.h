@@ -19,6 +19,19 @@ namespace host {
 
 inline constexpr std::string_view portable_triple = "le64-unknown-unknown";
 
+// The data layout the producer gives the portable target in place of its
+// own, which aligns 64-bit and wider integers on 4 bytes and vectors below
+// their size. The layouts of the structs the producer writes (where clang
+// puts explicit padding, packs a struct, or gives a run of bit-fields a
+// byte array for storage) follow from the alignments of their member types:
+// with these the targets' own, aarch64's and riscv64's for every integer
+// and x86-64's up to 64 bits, a struct laid out for C is laid out alike on
+// each target. LLVM's x86-64 layout aligns wider integers on 8 bytes, below
+// the C ABI's 16: a struct aligned on 16 bytes that holds one can leave a
+// gap of 8 bytes or more before a member or at its end, which x86-64 closes;
+// retarget refuses it there.
+inline constexpr std::string_view portable_datalayout = "e-m:e-i64:64-i128:128-n8:16:32:64-S128";
+
 // The function attribute of the functions whose ABI is still the portable
 // target's: set by whoever retargets a portable capsule, removed by the
 // installer once it has lowered them.

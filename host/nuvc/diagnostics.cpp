@@ -1,5 +1,6 @@
 #include "nuvc/diagnostics.h"
 #include "nuvc/portable.h"
+#include "nuvc/texts.h"
 #include "common/message.h"
 
 #include <cstring>
@@ -246,7 +247,7 @@ bool in_named_text(const clang::SourceManager& sm, clang::SourceLocation loc) {
     clang::FileID id = sm.getFileID(sm.getFileLoc(loc));
     if (sm.getFileEntryForID(id)) return true;
     llvm::StringRef name = sm.getBufferOrFake(id).getBufferIdentifier();
-    return !name.empty() && !name.startswith("<");
+    return !name.empty() && (!name.startswith("<") || std::string_view(name) == command_line_text);
 }
 
 clang::DiagnosticsEngine::Level own_warning_level(const clang::DiagnosticsEngine& diags) {

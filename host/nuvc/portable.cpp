@@ -6,6 +6,7 @@
 #include <clang/AST/Expr.h>
 #include <clang/AST/Stmt.h>
 #include <clang/Basic/DiagnosticLex.h>
+#include <clang/Basic/TargetInfo.h>
 #include <clang/Frontend/CompilerInstance.h>
 
 #include <algorithm>
@@ -125,6 +126,17 @@ void make_portable(std::vector<std::string>& words) {
     }
     kept.insert(kept.end(), {"-nostdsysteminc", "-nobuiltininc", std::string("-D") + portable_macro + "=1"});
     words = std::move(kept);
+}
+
+void give_portable_layout(clang::TargetInfo& target) {
+    // resetDataLayout is for the targets themselves; reached here through
+    // a member pointer taken in a class derived from TargetInfo.
+    struct layout_setter : clang::TargetInfo {
+        static void set(clang::TargetInfo& t, llvm::StringRef layout) {
+            (t.*&layout_setter::resetDataLayout)(layout, "");
+        }
+    };
+    layout_setter::set(target, llvm::StringRef(host::portable_datalayout));
 }
 
 std::unique_ptr<clang::ASTConsumer> portability_refusals(clang::CompilerInstance&) {

@@ -19,6 +19,7 @@
 namespace clang {
 class ASTConsumer;
 class CompilerInstance;
+class TargetInfo;
 }  // namespace clang
 
 namespace nuvc {
@@ -30,6 +31,10 @@ inline constexpr const char* portable_macro = "__NUV_PORTABLE__";
 // Turns the compiler's words for this machine into those for the portable
 // target: its triple, no processor, no system or builtin include directory.
 void make_portable(std::vector<std::string>& words);
+
+// Gives the portable target the data layout of common/targets.h, before
+// the unit's code is generated.
+void give_portable_layout(clang::TargetInfo& target);
 
 // The refusals that need the parsed unit.
 std::unique_ptr<clang::ASTConsumer> portability_refusals(clang::CompilerInstance& ci);

@@ -262,6 +262,7 @@ protected:
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& ci,
                                                           llvm::StringRef file) override {
         watch_(ci);
+        if (portable_) nuvc::give_portable_layout(ci.getTarget());
         auto codegen = EmitLLVMOnlyAction::CreateASTConsumer(ci, file);
         if (!codegen) return codegen;
         std::vector<std::unique_ptr<clang::ASTConsumer>> all;
@@ -551,7 +552,9 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     static llvm::Module* module = act.takeModule().release();
     if (!module) return fail(deps, w, act.spec_written);
     record_codegen(*module, installer_words(ci.getInvocation(), merged.args, s.clang_words, job));
-    insert_profile_calls(*module);
+    // Other marks made for after inlining (-finstrument-functions-after-
+    // inlining) are the installer's to act on, after its inlining.
+    if (s.profile_calls) insert_profile_calls(*module);
     if (!w.spec_file.empty() && !act.spec_written) return fail(deps, w, false);
     if (!host::write_capsule(*module, w.output)) return fail(deps, w, act.spec_written);
     return 0;

@@ -18,6 +18,13 @@ namespace {
 constexpr const char* startup_pragma = "__wyc_startup";
 constexpr const char* endup_pragma = "__wyc_endup";
 
+// The buffer name of a start-up or end-up text: its path, or the name of the
+// command line's text where the text begins by naming it so.
+std::string buffer_name(const std::string& path, std::string_view text) {
+    std::string marker = "#line 1 \"" + std::string(command_line_text) + "\"\n";
+    return text.substr(0, marker.size()) == marker ? std::string(command_line_text) : path;
+}
+
 // Reads the n-th start-up or end-up text where the pragma stands.
 class text_handler final : public clang::PragmaHandler {
 public:
@@ -44,6 +51,7 @@ public:
                 return;
             }
             text = (*file)->getBuffer();
+            path = buffer_name(path, text);
             if (texts_.apply) texts_.apply(text);
         } else {
             return;
@@ -76,7 +84,7 @@ bool read_startups(unit_texts& t, const std::vector<std::string>& paths, std::st
         }
         std::string text((*file)->getBuffer());
         if (t.apply) t.apply(text);
-        t.startups.emplace_back(path, std::move(text));
+        t.startups.emplace_back(buffer_name(path, text), std::move(text));
     }
     return true;
 }

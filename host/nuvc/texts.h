@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,14 @@ class Preprocessor;
 }
 
 namespace nuvc {
+
+// The name of a start-up or end-up text that holds the command line's words:
+// one whose first line is `#line 1 "<command line>"` is read as a buffer of
+// that name, as clang names its own, rather than by its path. The driver
+// writes such a text into a fresh temporary file of each run, and its path in
+// the preprocessed text would make that text, and what a compiler cache
+// hashes, differ from run to run.
+inline constexpr std::string_view command_line_text = "<command line>";
 
 struct unit_texts {
     // The start-up files, read before anything else (the compiler opens the

@@ -63,6 +63,7 @@
 #include <llvm/Transforms/Instrumentation/ThreadSanitizer.h>
 #include <llvm/Transforms/Scalar/EarlyCSE.h>
 #include <llvm/Transforms/Utils/Cloning.h>
+#include <llvm/Transforms/Utils/EntryExitInstrumenter.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -432,6 +433,19 @@ llvm::Optional<llvm::PGOOptions> profile_options(const xlat386::choices& c) {
     return o;
 }
 
+// The calls of -finstrument-functions (the functions' "instrument-function-
+// entry" and "-exit" attributes) go in before anything is inlined, and those
+// of -finstrument-functions-after-inlining ("...-inlined") after the
+// optimisation, before the sanitizers: where clang puts them, at every level.
+void add_entry_exit_calls(llvm::PassBuilder& pb) {
+    pb.registerPipelineStartEPCallback([](llvm::ModulePassManager& mpm, llvm::OptimizationLevel) {
+        mpm.addPass(llvm::createModuleToFunctionPassAdaptor(llvm::EntryExitInstrumenterPass(/*PostInlining=*/false)));
+    });
+    pb.registerOptimizerLastEPCallback([](llvm::ModulePassManager& mpm, llvm::OptimizationLevel) {
+        mpm.addPass(llvm::createModuleToFunctionPassAdaptor(llvm::EntryExitInstrumenterPass(/*PostInlining=*/true)));
+    });
+}
+
 void add_instrumentation(llvm::PassBuilder& pb, llvm::Module& m, const xlat386::choices& c, bool strip,
                          bool data_sections) {
     if (c.sanitizers & san::local_bounds)
@@ -501,6 +515,7 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     llvm::Optional<llvm::PGOOptions> pgo = profile_options(c);
     if (host::error_count()) return;
     llvm::PassBuilder pb(&tm, pto, pgo);
+    add_entry_exit_calls(pb);
     add_instrumentation(pb, m, c, strip, tm.Options.DataSections);
     fam.registerPass([&] { return llvm::TargetLibraryAnalysis(tlii); });
     pb.registerModuleAnalyses(mam);
@@ -523,6 +538,9 @@ bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     // code; the system assembler, which reads the assembly, knows no such
     // directive.
     tm.Options.EmitAddrsig = type == llvm::CGFT_ObjectFile && c.addrsig;
+    // Nor does it take a line table's directory apart from the file's name
+    // before DWARF 5: there each file is named whole.
+    tm.Options.MCOptions.MCUseDwarfDirectory = m.getDwarfVersion() >= 5;
     llvm::legacy::PassManager pm;
     pm.add(llvm::createTargetTransformInfoWrapperPass(tm.getTargetIRAnalysis()));
     pm.add(new llvm::TargetLibraryInfoWrapperPass(tlii));

@@ -30,14 +30,21 @@ inline constexpr known_code known_codes[] = {
 
 namespace action_check {
 
-// A command's first letters that name a list code: "Q" and "O" name the
-// same options lists.
-constexpr const known_code* find(code_kind kind, char a, char b) {
+constexpr std::size_t none = std::size(known_codes);
+
+// The row of a code of that kind, or none: "Q" and "O" name the same
+// options lists. An index, not a pointer: GCC cannot evaluate the null
+// checks UBSan puts on a pointer's use in a constant expression.
+constexpr std::size_t find(code_kind kind, char a, char b) {
     if (kind == code_kind::list && a == 'Q') a = 'O';
-    for (const known_code& k : known_codes)
-        if (k.kind == kind && k.code.size() == 2 && k.code[0] == a && k.code[1] == b) return &k;
-    return nullptr;
+    for (std::size_t n = 0; n < none; ++n) {
+        std::string_view code = known_codes[n].code;
+        if (known_codes[n].kind == kind && code.size() == 2 && code[0] == a && code[1] == b) return n;
+    }
+    return none;
 }
+
+constexpr bool exists(code_kind kind, char a, char b) { return find(kind, a, b) != none; }
 
 // Where the expansion puts text of the word's (a component) or of a
 // setting's value: unknown until the option is matched.
@@ -62,13 +69,13 @@ constexpr bool code_known(const command_shape& cmd, std::size_t i, code_kind kin
         if (j >= cmd.size) return false;  // cut short: no lookup finds it
         if (cmd.text[j] == hole) return true;
     }
-    return find(kind, cmd.text[i], cmd.text[i + 1]) != nullptr;
+    return exists(kind, cmd.text[i], cmd.text[i + 1]);
 }
 
 constexpr bool procedure_known(const command_shape& cmd, std::size_t i) {
     if (!code_known(cmd, i, code_kind::proc)) return false;
-    const known_code* proc = find(code_kind::proc, cmd.at(i), cmd.at(i + 1));
-    if (!proc || proc->argument != argument_kind::STRING_CODE) return true;
+    std::size_t proc = find(code_kind::proc, cmd.at(i), cmd.at(i + 1));
+    if (proc == none || known_codes[proc].argument != argument_kind::STRING_CODE) return true;
     return cmd.at(i + 2) == ':' && code_known(cmd, i + 3, code_kind::string);
 }
 
@@ -86,8 +93,8 @@ constexpr bool command_known(command_shape cmd) {
         // The command letter is the word's: a lead (+ < > ?) before a list,
         // a digit before a flag.
         if (cmd.at(i + 1) == hole || cmd.at(i + 2) == hole) return true;
-        return find(code_kind::list, cmd.at(i + 1), cmd.at(i + 2)) ||
-               find(code_kind::flag, cmd.at(i + 1), cmd.at(i + 2));
+        return exists(code_kind::list, cmd.at(i + 1), cmd.at(i + 2)) ||
+               exists(code_kind::flag, cmd.at(i + 1), cmd.at(i + 2));
     }
     if (c >= '0' && c <= '9') return code_known(cmd, i + 1, code_kind::flag);
     switch (c) {
@@ -136,7 +143,7 @@ constexpr bool put_expansion(std::string_view action, std::size_t& i, command_sh
     } else if (d >= '0' && d <= '9') {
         cmd.put(hole);
     } else if (d == 'B' || d == 'L' || d == 'S') {
-        if (action.size() - i < 2 || !find(value_kind(d), action[i], action[i + 1])) return false;
+        if (action.size() - i < 2 || !exists(value_kind(d), action[i], action[i + 1])) return false;
         i += 2;
         cmd.put(hole);
     } else {

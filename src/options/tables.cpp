@@ -223,6 +223,8 @@ constexpr optmap compat_optmap[] = {
     // Warnings, all the producer's but -w's.
     {"-Wa,+$,+*",                "AOa$1|AOt-Wa,$1",            "passes options to the assembler and to the installer, which assembles"},
     {"-Wl,+$",                   "1ON|Io$0",                   "passes options to the system linker, in their place among the files"},
+    {"-Wp,-MD,$",                "AOc-MD|AOc-MF$1|1OB",        "as -MD -MF, the preprocessor's own spelling"},
+    {"-Wp,-MMD,$",               "AOc-MMD|AOc-MF$1|1OB",       "as -MMD -MF, the preprocessor's own spelling"},
     {"-W?,$",                    nullptr,                      nullptr},
     {"-W?:$",                    nullptr,                      nullptr},
     {"-W",                       "AOc-Wextra",                 "as -Wextra"},

@@ -33,6 +33,12 @@ namespace {
 // The line that opens a scope of compilation-mode pragmas, and whether this
 // run's start-up file has it yet.
 constexpr const char* scope_begin = "#pragma Ombrel begin\n";
+
+// Under the compatible options the text names itself as clang names the
+// command line's macros, and the producer reads it under that name rather
+// than the file's, which is new in every run: the preprocessed text, what a
+// compiler cache hashes, then depends on the source and the options alone.
+constexpr const char* command_line_name = "<command line>";
 bool scope_opened = false;
 
 enum header_kind { C_LINE, TOKDEC };
@@ -90,7 +96,7 @@ bool open_generated(generated& g) {
     if (g.header == TOKDEC)
         std::fputs("( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n", g.file);
     else
-        std::fprintf(g.file, "#line 1 \"%s\"\n", *g.kept_name);
+        std::fprintf(g.file, "#line 1 \"%s\"\n", flag_compat ? command_line_name : *g.kept_name);
     return true;
 }
 

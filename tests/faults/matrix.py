@@ -866,14 +866,16 @@ RANDOM_PROGRAMS = (
     'checksum in every mode, 1,662 were skipped (gcc\'s own program ran too long), and 11 '
     'were set aside, having run out of time at -O0 as gcc\'s -O0 build did, or while the '
     'machine was stalled by other work (built again, they printed gcc\'s checksum).',
-    'A known fault, reported: with `-Yportable` (from the sources or from a portable '
-    'archive) the capsule linker refuses 11 of the programs of seeds 1 to 300 (10, 121, 129, '
-    '159, 164, 187, 201, 245, 249, 250 and 300) that gcc, clang and every native mode build '
-    'alike, saying "struct.S0 is laid out otherwise on x86_64-pc-linux-gnu: the capsule is '
-    'not portable to it" (S0 to S3) of structs with bit-fields under `#pragma pack(1)`. Not '
-    'reduced yet: such a struct alone builds, and cvise\'s reduction ends in a packed struct of '
-    'unnamed bit-fields only, which C leaves undefined. The test counts these programs '
-    'apart (differential.py, KNOWN) until the fault is mended.',
+    'A fault mended: with `-Yportable` the capsule linker refused 11 of the programs of '
+    'seeds 1 to 300 ("struct.S0 is laid out otherwise on x86_64-pc-linux-gnu: the capsule '
+    'is not portable to it"), whose structs of bit-fields the producer stored in integers of '
+    '72 to 160 bits, aligned on 4 bytes under clang\'s own layout of the portable target and '
+    'on 8 or 16 on the targets; the producer now gives the portable target the targets\' '
+    'integer alignments. `--modes` picks modes by name, among them the portable archive '
+    'installed for aarch64 and for riscv64 and run under qemu-user (`"-Yportable -Yaarch64"`, '
+    '`"-Yportable -Yriscv64"`). In the portable modes, 4,204 programs (seeds 1 to 300 '
+    'and 1000 to 4999 with the test\'s options, 200000 to 200400 with csmith\'s own) printed '
+    'gcc\'s checksum on the three targets; 497 were skipped (gcc\'s own program ran too long).',
 )
 
 

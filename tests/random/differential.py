@@ -56,6 +56,8 @@ class Mode:
     name: str
     # The driver's command lines, in order; the last builds ./prog.
     steps: tuple
+    # What runs ./prog: nothing, or qemu-user for another target's program.
+    runner: str = ''
 
 
 # Every way the driver builds a program; the portable capsules are installed
@@ -73,12 +75,25 @@ MODES = (
                               ('lib.ta', '-o', 'prog'))),
 )
 
+def foreign(arch):
+    """The portable archive installed for another target, run under
+    qemu-user with that target's C library (Debian's cross packages, where
+    clang finds them)."""
+    libc = subprocess.run([CLANG, '--target=%s-linux-gnu' % arch, '-print-file-name=libc.so.6'],
+                          capture_output=True, text=True).stdout.strip()
+    root = os.path.normpath(os.path.dirname(os.path.dirname(libc)))
+    return Mode('-Yportable -Y' + arch,
+                (('-Yportable', '-prod') + SOURCES + ('-o', 'lib.ta'), ('-Y' + arch, 'lib.ta', '-o', 'prog')),
+                'qemu-%s -L %s' % (arch, root))
+
+
+# The portable archive installed for the other targets: slower to run (under
+# qemu), chosen with --modes.
+FOREIGN_ARCHS = ('aarch64', 'riscv64')
+
 # Faults known and reported in docs/reliability.md: a build in one of these
 # modes that fails saying this is counted apart until the fault is mended.
-KNOWN = (
-    (('-Yportable', '-Yportable -prod'),
-     b'is laid out otherwise on x86_64-pc-linux-gnu: the capsule is not portable to it'),
-)
+KNOWN = ()
 
 # The system compilers, as references; the first is compared with every mode.
 CLANG = shutil.which('clang-14') or 'clang'
@@ -155,7 +170,9 @@ class Campaign:
                 return 'known fault'
             if status != 0:
                 return 'did not build (status %s)' % status
-        return result(*run(['./prog'], work, RUN_TIMEOUT, log))
+        # A program under qemu runs several times slower.
+        return result(*run(shlex.split(mode.runner) + ['./prog'], work,
+                           RUN_TIMEOUT * (5 if mode.runner else 1), log))
 
     def generate(self, seed, work):
         log = os.path.join(work, 'log')
@@ -182,12 +199,12 @@ class Campaign:
             # gcc's program runs too long or fails: nothing to compare with.
             shutil.rmtree(work)
             return seed, 'skipped', {'gcc -O2': expected}
-        results = {mode.name: self.wyc_result(mode, work, log) for mode in MODES}
+        results = {mode.name: self.wyc_result(mode, work, log) for mode in self.opts.modes}
         # A machine stalled by other work once ran out of time on a build of
         # half a second: what runs out of time is tried once more.
         for name, got in results.items():
             if 'timeout' in got:
-                results[name] = self.wyc_result({m.name: m for m in MODES}[name], work, log)
+                results[name] = self.wyc_result({m.name: m for m in self.opts.modes}[name], work, log)
         known = [m for m, r in results.items() if r == 'known fault']
         wrong = {m: r for m, r in results.items() if r not in (expected, 'known fault')}
         if not wrong:
@@ -268,7 +285,7 @@ want=$(cc_run gcc -O0) || exit 1
 [ "$(cc_run {clang} -O0 -fsanitize=address,undefined -fno-sanitize-recover=all)" = "$want" ] || exit 1
 rm -f prog lib.ta program.p main.p
 {steps}
-got=$(timeout {timeout} ./prog 2>/dev/null)
+got=$(timeout {timeout} {runner} ./prog 2>/dev/null)
 [ "$got" != "$want" ]
 '''
 
@@ -276,7 +293,7 @@ got=$(timeout {timeout} ./prog 2>/dev/null)
 def reduce(opts, seed, mode_name):
     """Reduces the kept program of seed, which mode miscompiles, with cvise;
     leaves it as OUT/SEED/reduced/program.c."""
-    mode = {m.name: m for m in MODES}[mode_name]
+    mode = {m.name: m for m in opts.modes}[mode_name]
     work = os.path.join(opts.out, str(seed))
     where = os.path.join(work, 'reduced')
     shutil.rmtree(where, ignore_errors=True)
@@ -289,7 +306,7 @@ def reduce(opts, seed, mode_name):
     script = os.path.join(where, 'interesting.sh')
     with open(script, 'w') as f:
         f.write(INTERESTING.format(mode=mode.name, include=CSMITH_INCLUDE, timeout=RUN_TIMEOUT,
-                                   clang=CLANG, steps=steps))
+                                   clang=CLANG, steps=steps, runner=mode.runner))
     os.chmod(script, 0o755)
     if subprocess.run([script], cwd=where).returncode != 0:
         print('seed %d, %s: the kept program does not show the fault' % (seed, mode.name))
@@ -310,12 +327,25 @@ def main():
                         help='csmith\'s options (default: %(default)s)')
     parser.add_argument('--time-limit', type=float, default=0,
                         help='seconds after which no program is started (0: none)')
+    parser.add_argument('--modes', metavar='MODE,...',
+                        help='the modes to compare, by name, of those above and the portable archive '
+                             'installed for each of %s: "-Yportable -Yaarch64" (default: all but these)'
+                        % ', '.join(FOREIGN_ARCHS))
     parser.add_argument('--reduce', metavar='SEED:MODE',
                         help='reduce the kept program of SEED that MODE miscompiles')
     opts = parser.parse_args()
     opts.driver = os.path.abspath(opts.driver)
     opts.tree = os.path.abspath(opts.tree)
     opts.out = os.path.abspath(opts.out)
+    if opts.modes:
+        known = {m.name: m for m in MODES + tuple(foreign(a) for a in FOREIGN_ARCHS)}
+        names = opts.modes.split(',')
+        unknown = [n for n in names if n not in known]
+        if unknown:
+            parser.error('no mode %s (modes: %s)' % (', '.join(unknown), ', '.join(known)))
+        opts.modes = tuple(known[n] for n in names)
+    else:
+        opts.modes = MODES
     if opts.reduce:
         seed, _, mode = opts.reduce.partition(':')
         return reduce(opts, int(seed), mode)
@@ -331,7 +361,7 @@ def main():
                    for v in ('agree', 'miscompile', 'build failure', 'unsure', 'slow', 'known fault'))
     with open(os.path.join(opts.out, 'summary.json'), 'w') as f:
         json.dump({'seeds': '%d-%d' % (opts.seeds[0], opts.seeds[-1]), 'seconds': round(seconds),
-                   'counts': counts, 'modes': [m.name for m in MODES],
+                   'counts': counts, 'modes': [m.name for m in opts.modes],
                    'kept': {s: [v, d] for s, v, d in verdicts
                             if v in ('miscompile', 'build failure', 'unsure', 'slow')}},
                   f, indent=1)
@@ -339,8 +369,8 @@ def main():
           '%d miscompiled, %d failed to build, %d set aside where gcc and clang disagree; '
           '%d ran out of time in wyc alone; %d met a known fault; %d skipped (gcc\'s program '
           'did not finish); %d seeds not reached' % (
-              len(verdicts), opts.seeds[0], opts.seeds[-1], seconds, compared, len(MODES),
-              ' '.join(m.name for m in MODES), counts.get('miscompile', 0),
+              len(verdicts), opts.seeds[0], opts.seeds[-1], seconds, compared, len(opts.modes),
+              ', '.join(m.name for m in opts.modes), counts.get('miscompile', 0),
               counts.get('build failure', 0), counts.get('unsure', 0), counts.get('slow', 0),
               counts.get('known fault', 0), counts.get('skipped', 0),
               len(opts.seeds) - len(verdicts)))

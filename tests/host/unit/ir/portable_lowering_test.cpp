@@ -3,6 +3,8 @@
 // on small portable modules such as the producer writes.
 #include <gtest/gtest.h>
 #include <llvm/AsmParser/Parser.h>
+#include <llvm/IR/DataLayout.h>
+#include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/Instructions.h>
 #include <llvm/IR/Operator.h>
 #include <llvm/IR/IntrinsicInst.h>
@@ -34,9 +36,9 @@ const host::target& target_named(std::string_view arch) {
 }
 
 // The head of every module: the portable target's, as the producer writes it.
-const std::string head = R"(
-target datalayout = "e-m:e-v128:32-v16:16-v32:32-v96:32-n8:16:32:64-S128"
-target triple = "le64-unknown-unknown"
+const std::string layout_and_triple = "target datalayout = \"" + std::string(host::portable_datalayout) +
+                                      "\"\ntarget triple = \"le64-unknown-unknown\"\n";
+const std::string head = layout_and_triple + R"(
 %struct.P = type { i32, i32 }
 declare void @llvm.va_start(i8*)
 declare void @llvm.va_copy(i8*, i8*)
@@ -381,9 +383,12 @@ define void @f(i32 %n, ...) {
 }
 
 TEST(Retarget, RefusesAStructThatTheTargetLaysOutOtherwise) {
-    // A 128-bit integer is 16-byte aligned on aarch64 and riscv64, not on the
-    // portable target: the producer's offsets would not hold there.
-    const std::string text = head + "%struct.W = type { i64, i128 }\n@w = global %struct.W zeroinitializer\n";
+    // A capsule produced under clang's own layout of the portable target,
+    // where a 128-bit integer is 4-byte aligned: on aarch64 and riscv64 (16)
+    // its offsets would not hold.
+    const std::string text = "target datalayout = \"e-m:e-v128:32-v16:16-v32:32-v96:32-n8:16:32:64-S128\"\n"
+                             "target triple = \"le64-unknown-unknown\"\n"
+                             "%struct.W = type { i64, i128 }\n@w = global %struct.W zeroinitializer\n";
     struct {
         std::string_view arch;
         bool ok;
@@ -398,6 +403,77 @@ TEST(Retarget, RefusesAStructThatTheTargetLaysOutOtherwise) {
         EXPECT_EQ(host::retarget(*m, target_named(c.arch), "w.j"), c.ok);
         EXPECT_EQ(host::error_count() - before, c.ok ? 0 : 1);
         EXPECT_EQ(host::is_portable(m->getTargetTriple()), !c.ok);
+    }
+}
+
+TEST(Retarget, TheProducersLayoutsOfStructsHoldOnEveryTarget) {
+    // Structs as the producer writes them under its own layout
+    // (portable_datalayout) for C structs of bit-fields: storage of a run
+    // clipped to bytes, packed where a target would align it otherwise,
+    // wide integers where each target puts them. Only x86-64's 8-byte
+    // alignment of integers over 64 bits still moves a member, or the end,
+    // of a struct aligned on 16 bytes that holds one.
+    struct {
+        const char* type;
+        const char* c;  // the C struct clang gives this type
+        bool x86_64;    // aarch64 and riscv64 lay out every case alike
+    } const cases[] = {
+        {"{ [12 x i8], i8, [3 x i8] }", "unsigned a:20, b:12, c:32, d:32; char e;", true},
+        {"{ [20 x i8] }", "ten of unsigned a:20, b:12", true},
+        {"{ i104, i64, i64 }", "long a:40, b:24, c:40; long g, h;", true},
+        {"<{ i64, i128 }>", "long x; unsigned a:32, b:32, c:32, d:32;", true},
+        {"<{ [3 x i8], i56, [5 x i8] }>", "char s[3]; long x:40; int y:12;", true},
+        {"{ i16, [6 x i8], i48 }", "short h; unsigned long v:44, u:44;", true},
+        {"{ i40, [8 x i8] }", "a union of the last two and long z:33", true},
+        {"<{ i32, i64, [12 x i8], i8 }>", "the same under #pragma pack(1)", true},
+        {"{ i64, i128 }", "long a; __int128 b;", false},
+        {"{ i128, i64 }", "__int128 a; long b;", false},
+        {"{ i96, i64, [8 x i8], i8 }", "unsigned a:32, b:32, c:32; long x; _Alignas(16) char z;", false},
+    };
+    for (const auto& c : cases)
+        for (const host::target& t : host::targets) {
+            SCOPED_TRACE(std::string(c.c) + " on " + std::string(t.triple));
+            const bool ok = t.triple.substr(0, 6) != "x86_64" || c.x86_64;
+            llvm::LLVMContext ctx;
+            llvm::SMDiagnostic err;
+            auto m = llvm::parseAssemblyString(
+                layout_and_triple + "%struct.S = type " + c.type + "\n@s = global [2 x %struct.S] zeroinitializer\n", err,
+                ctx);
+            ASSERT_TRUE(m) << err.getMessage().str();
+            int before = host::error_count();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(host::retarget(*m, t, "s.j"), ok);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(host::error_count() - before, ok ? 0 : 1);
+            if (!ok) {
+                EXPECT_NE(said.find("s.j: struct.S is laid out otherwise on " + std::string(t.triple)),
+                          std::string::npos)
+                    << said;
+            }
+        }
+}
+
+TEST(Retarget, TheProducersLayoutAlignsIntegersAsTheTargetsDo) {
+    // Of every integer width a run of bit-fields or an integer type can
+    // take: aarch64's and riscv64's alignment for all, x86-64's up to 64
+    // bits (above, LLVM's x86-64 layout aligns on 8 bytes where the C ABI
+    // says 16).
+    const llvm::DataLayout portable(llvm::StringRef(host::portable_datalayout));
+    for (const host::target& t : host::targets) {
+        SCOPED_TRACE(t.triple);
+        const llvm::DataLayout to(llvm::StringRef(t.datalayout));
+        const unsigned widest = t.triple.substr(0, 6) == "x86_64" ? 64 : 512;
+        llvm::LLVMContext ctx;
+        for (unsigned bits = 1; bits <= widest; ++bits) {
+            llvm::Type* i = llvm::IntegerType::get(ctx, bits);
+            EXPECT_EQ(portable.getABITypeAlign(i).value(), to.getABITypeAlign(i).value()) << "i" << bits;
+            EXPECT_EQ(portable.getTypeAllocSize(i), to.getTypeAllocSize(i)) << "i" << bits;
+        }
+        llvm::Type* const others[] = {llvm::Type::getInt8PtrTy(ctx), llvm::Type::getFloatTy(ctx),
+                                      llvm::Type::getDoubleTy(ctx),
+                                      llvm::FixedVectorType::get(llvm::Type::getInt32Ty(ctx), 4)};
+        for (llvm::Type* other : others)
+            EXPECT_EQ(portable.getABITypeAlign(other).value(), to.getABITypeAlign(other).value());
     }
 }
 
