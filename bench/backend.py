@@ -112,10 +112,11 @@ def project_rows(work, wyc, clang, rounds):
             for c in commands:
                 os.makedirs(os.path.join(src, os.path.dirname(c[c.index('-o') + 1])), exist_ok=True)
                 words = [cc] + [w for w in c[1:] if not w.startswith('-O')] + ['-O0', '-g']
+                words += ['-gdwarf-4'] if cc == clang else []
                 f.write(' '.join(shlex.quote(w) for w in words) + '\n')
         scripts.append(['/bin/sh', script])
     a, b = alternated(rounds, scripts[0], scripts[1], src)
-    return row('build of mica, %d sources one by one: wyc -O0 -g / clang -O0 -g' % len(commands), a, b,
+    return row('build of mica, %d sources one by one: wyc -O0 -g / clang -O0 -g -gdwarf-4' % len(commands), a, b,
                'at most 1.0')
 
 
@@ -143,8 +144,9 @@ def measure(wyc, rounds=5, clang='clang', processor=False):
             rows.append(row(name, a, b, 'at most 1.0'))
         # The driver's words, clang's level and words, the goal; a debugging
         # build's object is clang's, byte for byte.
-        for ours, level, theirs, goal in ((['-O0', '-g'], '-O0', ['-g'], 'at most 1.0'),
-                                          (['-g'], '', ['-g'], 'at most 1.0'),
+        # -g under host is DWARF 4, as the system's debugger and valgrind read it.
+        for ours, level, theirs, goal in ((['-O0', '-g'], '-O0', ['-g', '-gdwarf-4'], 'at most 1.0'),
+                                          (['-g'], '', ['-g', '-gdwarf-4'], 'at most 1.0'),
                                           (['-O2'], '-O2', [], '')):
             a, b = alternated(rounds, [wyc] + ours + flags + ['-c', source, '-o', os.path.join(work, 'w.o')],
                               [clang] + ([level] if level else []) + theirs + flags +
