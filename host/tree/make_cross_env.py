@@ -14,6 +14,7 @@ import argparse
 import os
 import shutil
 import sys
+import tempfile
 
 import make_host_env as host
 
@@ -55,6 +56,14 @@ def environment(clang, env, name, triple, packages):
         '+FLAG_XLAT "-c"',
         '+FLAG_XLAT "-target=%s"' % triple,
         '',
+        '# The target as -dumpmachine and --version name it, and as --target=',
+        '# names it under the compatible options.',
+        '+COMPAT_MACHINE "%s"' % multiarch,
+        '+COMPAT_MULTIARCH "%s"' % multiarch,
+        '# The link modes of the compatible options (-shared, -static...) are',
+        '# the target\'s own, as clang links for it.',
+        '+LINK_ENVS "%s-link"' % name,
+        '',
         '# Assembly sources and -cc go to clang, for the target.',
         '+AS ' + host.quote(compile_for + ' -c'),
         '+CC ' + host.quote(compile_for),
@@ -62,6 +71,15 @@ def environment(clang, env, name, triple, packages):
         '',
     ] + host.link_lines(options, starts, dirs, ends)
     host.write(os.path.join(opts.dir, name), lines)
+
+    def head(env_name, what, source):
+        return ['# %s: %s, for %s.' % (env_name, what, triple),
+                '# Made when the tree was built, from what %s said of its links.' % source, '']
+
+    shutil.rmtree(os.path.join(opts.dir, name + '-link'), ignore_errors=True)
+    with tempfile.TemporaryDirectory() as work:
+        host.write_link_modes(opts.dir, host.Prober(clang, env, work, how), os.path.normpath(ld), head,
+                              name + '-link', lambda d: multiarch in d.split('/'))
 
 
 def main():

@@ -62,15 +62,16 @@ class Prober:
     """Asks a compiler for its link line (-###) with a probe object, which
     clang wants to exist; the probe's place is marked None."""
 
-    def __init__(self, compiler, env, work):
+    def __init__(self, compiler, env, work, leading=()):
         self.compiler = compiler
+        self.leading = list(leading)  # words before every probe's (another target's)
         self.env = env
         self.probe = os.path.join(work, 'probe.o')
         self.out = os.path.join(work, 'probe')
         open(self.probe, 'w').close()
 
     def line(self, how=(), required=True):
-        done = run([self.compiler, '-###'] + list(how) + [self.probe, '-o', self.out], self.env)
+        done = run([self.compiler, '-###'] + self.leading + list(how) + [self.probe, '-o', self.out], self.env)
         args = None
         if done.returncode == 0:
             for line in done.stderr.splitlines():
@@ -175,11 +176,13 @@ def link_lines(options, starts, dirs, ends):
     ]
 
 
-def mode_lines(ld, args):
+def mode_lines(ld, args, keep_dir=None):
     """The link of a link mode: the linker alone, its fixed options before the
     start files, so that the words of -Wl, and -Xlinker, which stand among
-    the objects, come after them as they do in the system compiler's link."""
+    the objects, come after them as they do in the system compiler's link.
+    keep_dir chooses the library directories (another target's)."""
     options, starts, dirs, ends = split(args)
+    dirs = [d for d in dirs if not keep_dir or keep_dir(d)]
     return ['# The linker; its fixed options go before the start files.',
             '+LD ' + quote(ld)] + link_lines(options, options + starts, dirs, ends)
 
@@ -230,8 +233,11 @@ def runtime_lines(pre, post):
     return lines + ['']
 
 
-def write_link_modes(out, gcc, ld, head):
-    """Every combination of the link modes, as the system compiler links it."""
+def write_link_modes(out, gcc, ld, head, sub='link', keep_dir=None):
+    """Every combination of the link modes, as the system compiler links it,
+    into out/sub. Another target's go into a directory of their own, with
+    keep_dir choosing its library directories, and without the modes whose
+    files its packages lack (riscv64's static-pie)."""
     combos = []
     for kind in LINK_KINDS:
         for n in range(len(LINK_WORDS) + 1):
@@ -243,10 +249,15 @@ def write_link_modes(out, gcc, ld, head):
     for words, line in zip(combos, lines):
         if line is None:
             continue  # a combination this compiler refuses
+        try:
+            body = mode_lines(ld, line, keep_dir)
+        except SystemExit:
+            if sub == 'link':
+                raise
+            continue
         name = ','.join(words)
-        write(os.path.join(out, 'link', name), head('link/' + name,
-              'the link of %s' % ' '.join('-' + w for w in words), gcc.compiler)
-              + mode_lines(ld, line))
+        write(os.path.join(out, sub, name), head(sub + '/' + name,
+              'the link of %s' % ' '.join('-' + w for w in words), gcc.compiler) + body)
 
 
 def write_linkers(out, cc, env, head):

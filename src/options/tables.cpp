@@ -296,6 +296,7 @@ constexpr optmap compat_optmap[] = {
     {"-print-libgcc-file-name",  "CQF:libgcc.a|1NF",           "prints the path of libgcc.a"},
     // Accepted with their meaning here.
     {"-save-temps$",             "Ka",                         "keeps every intermediate file, as -Pa"},
+    {"--target=$",               "CTG:$1",                     "names the target: this machine's, or another the tree has an environment for"},
     {"-pipe",                    "",                           "accepted, and has no effect"},
     {"-Qunused-arguments",       "",                           "accepted, and has no effect"},
     {"-no-canonical-prefixes",   "",                           "accepted, and has no effect"},

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "driver/input.h"
@@ -132,6 +133,45 @@ bool read_env_aux(const char* name) {
 
 void read_env(const char* name) {
     if (!read_env_aux(name)) error(WARNING, "Can't find environment, %s", name ? name : "");
+}
+
+namespace {
+
+// A triple without its vendor, which names no difference between Linux
+// targets: x86_64-pc-linux-gnu is x86_64-linux-gnu.
+std::string without_vendor(std::string_view triple) {
+    std::string parts[4];
+    std::size_t n = 0;
+    for (std::size_t start = 0; n < 4; ++n) {
+        std::size_t dash = triple.find('-', start);
+        parts[n] = triple.substr(start, dash == std::string_view::npos ? dash : dash - start);
+        if (dash == std::string_view::npos) break;
+        start = dash + 1;
+    }
+    bool vendor = n == 3 || (n == 2 && (parts[1] == "pc" || parts[1] == "unknown"));
+    std::string plain = parts[0];
+    for (std::size_t i = vendor ? 2 : 1; i <= n && i < 4; ++i) (plain += '-') += parts[i];
+    return plain;
+}
+
+bool is_target(const std::string& plain) { return compat_machine && without_vendor(compat_machine) == plain; }
+
+}  // namespace
+
+void select_target(const char* triple) {
+    std::string plain = without_vendor(triple);
+    if (is_target(plain)) return;
+    // Another target is the environment named by its processor, where the
+    // tree has one (aarch64, riscv64), if that environment is for it; this
+    // machine's headers are not that target's, so sources are produced as
+    // portable capsules, against the API's.
+    std::string processor = plain.substr(0, plain.find('-'));
+    bool word =
+        !processor.empty() && processor.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+    if (word && find_env(processor.c_str()) && read_env_aux("portable") && read_env_aux(processor.c_str()) &&
+        is_target(plain))
+        return;
+    error(OPTION, "Target %s is not supported", triple);
 }
 
 void find_envpath() {

@@ -146,7 +146,8 @@ std::string link_mode_name() {
 // The environments made from the system C compiler's links: the link mode,
 // then the run-time libraries, each combination once.
 void read_link_envs() {
-    if (std::string mode = link_mode_name(); !mode.empty()) read_env(("link/" + mode).c_str());
+    if (std::string mode = link_mode_name(); !mode.empty())
+        read_env((std::string(link_envs ? link_envs : "link") + '/' + mode).c_str());
     // After the mode, whose environment names the system compiler's linker.
     if (link_linker) read_env(("fuse-ld/" + std::string(link_linker)).c_str());
     for (const std::string& name : distinct_words(usr_sanitizers)) read_env(("sanitize/" + name).c_str());
