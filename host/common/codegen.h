@@ -38,28 +38,28 @@ inline constexpr codegen_word codegen_words[] = {
     {"binutils-version", true},             // -fbinutils-version=<major.minor|none>
     {"debugger-tuning", true},              // -glldb, -gsce, -gdbx (gdb, the default, needs no word)
     // The optimisation pipeline: absent, the level decides as clang's does.
-    {"opt-level", true},                    // the level the unit was produced at (0 1 3 s z; none: 2),
-                                            // the installer's when its own command line names none
-    {"unroll-loops", false},                // -funroll-loops
-    {"no-unroll-loops", false},             // -fno-unroll-loops
-    {"vectorize-loops", false},             // -fvectorize
-    {"no-vectorize-loops", false},          // -fno-vectorize
-    {"vectorize-slp", false},               // -fslp-vectorize
-    {"no-vectorize-slp", false},            // -fno-slp-vectorize
+    {"opt-level", true},            // the level the unit was produced at (0 1 3 s z; none: 2),
+                                    // the installer's when its own command line names none
+    {"unroll-loops", false},        // -funroll-loops
+    {"no-unroll-loops", false},     // -fno-unroll-loops
+    {"vectorize-loops", false},     // -fvectorize
+    {"no-vectorize-loops", false},  // -fno-vectorize
+    {"vectorize-slp", false},       // -fslp-vectorize
+    {"no-vectorize-slp", false},    // -fno-slp-vectorize
     // Instrumentation.
-    {"sanitize", true},                     // one -fsanitize= name
-    {"sanitize-option", true},              // one option of those sanitizers, as clang spells it
-    {"coverage-notes", true},               // -ftest-coverage: the .gcno file
-    {"coverage-data", true},                // -fprofile-arcs: the .gcda file
-    {"profile-update", true},               // -fprofile-update=single|atomic|prefer-atomic
-    {"profile-filter-files", true},         // -fprofile-filter-files=<regexes>
-    {"profile-exclude-files", true},        // -fprofile-exclude-files=<regexes>
-    {"profile-generate", true},             // -fprofile-generate[=<dir>]: the file (<dir>/default_%m.profraw), or empty
-    {"cs-profile-generate", true},          // -fcs-profile-generate[=<dir>]: the same
-    {"profile-use", true},                  // -fprofile-use[=<path>]: a file, a directory, or empty
-    {"profile-remapping-file", true},       // -fprofile-remapping-file=<path>
-    {"profile-instr-generate", true},       // -fprofile-instr-generate[=<file>]: the file, or empty
-    {"debug-info-for-profiling", false},    // -fdebug-info-for-profiling
+    {"sanitize", true},                   // one -fsanitize= name
+    {"sanitize-option", true},            // one option of those sanitizers, as clang spells it
+    {"coverage-notes", true},             // -ftest-coverage: the .gcno file
+    {"coverage-data", true},              // -fprofile-arcs: the .gcda file
+    {"profile-update", true},             // -fprofile-update=single|atomic|prefer-atomic
+    {"profile-filter-files", true},       // -fprofile-filter-files=<regexes>
+    {"profile-exclude-files", true},      // -fprofile-exclude-files=<regexes>
+    {"profile-generate", true},           // -fprofile-generate[=<dir>]: the file (<dir>/default_%m.profraw), or empty
+    {"cs-profile-generate", true},        // -fcs-profile-generate[=<dir>]: the same
+    {"profile-use", true},                // -fprofile-use[=<path>]: a file, a directory, or empty
+    {"profile-remapping-file", true},     // -fprofile-remapping-file=<path>
+    {"profile-instr-generate", true},     // -fprofile-instr-generate[=<file>]: the file, or empty
+    {"debug-info-for-profiling", false},  // -fdebug-info-for-profiling
 };
 
 // Whether the producer may write a word: one of the names above, with a

@@ -67,6 +67,12 @@ void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file) {
     ctx.setDiagnosticHandler(std::make_unique<tool_diagnostics>());
 }
 
+llvm::LLVMContext& tool_context(const std::string& file) {
+    static auto* context = new llvm::LLVMContext;
+    route_llvm_errors(*context, file);
+    return *context;
+}
+
 void route_fatal_errors(const std::string& file) {
     current_file = &file;
     llvm::install_fatal_error_handler(fatal_handler);

@@ -21,6 +21,11 @@ namespace host {
 // as it moves from one file to the next.
 void route_llvm_errors(llvm::LLVMContext& ctx, const std::string& file);
 
+// The context of a tool's whole run, its errors routed as above. It stays to
+// the end of the process with the modules it owns, held by a static so that
+// a leak checker sees it: freeing a program costs time and gains nothing.
+llvm::LLVMContext& tool_context(const std::string& file);
+
 // Only the fatal errors, for a tool whose LLVM context is not its own (the
 // producer's is clang's).
 void route_fatal_errors(const std::string& file);

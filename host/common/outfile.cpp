@@ -23,7 +23,11 @@ namespace {
 // them behind.
 std::vector<output_file*>& unfinished() {
     static std::vector<output_file*> files;
-    static bool hooked = [] { return std::atexit([] { while (!files.empty()) files.back()->discard(); }) == 0; }();
+    static bool hooked = [] {
+        return std::atexit([] {
+                   while (!files.empty()) files.back()->discard();
+               }) == 0;
+    }();
     (void)hooked;
     return files;
 }

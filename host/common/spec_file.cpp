@@ -42,7 +42,7 @@ bool place(const std::vector<std::string>& f, std::size_t at, spec_place& p) {
 
 std::string write_spec(const std::vector<spec_unit>& units) {
     std::string out = error_record(spec_magic, {spec_version}) + '\n';
-    auto line = [&](std::string s) { out += s + '\n'; };
+    auto line = [&](const std::string& s) { out += s + '\n'; };
     for (const auto& u : units) {
         line(error_record("unit", {u.source}));
         for (const auto& e : u.externals)
@@ -52,8 +52,8 @@ std::string write_spec(const std::vector<spec_unit>& units) {
             line(error_record("call", {c.name, join(c.arguments, "; "), c.place.file, std::to_string(c.place.line),
                                        std::to_string(c.place.column)}));
         for (const auto& t : u.tags)
-            line(error_record("tag", {t.name, t.layout, t.place.file, std::to_string(t.place.line),
-                                      std::to_string(t.place.column)}));
+            line(error_record(
+                "tag", {t.name, t.layout, t.place.file, std::to_string(t.place.line), std::to_string(t.place.column)}));
     }
     return out;
 }

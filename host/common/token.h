@@ -13,8 +13,6 @@
 
 namespace host {
 
-inline std::string token_symbol(std::string_view name) {
-    return "nuv.token." + std::string(name);
-}
+inline std::string token_symbol(std::string_view name) { return "nuv.token." + std::string(name); }
 
 }  // namespace host

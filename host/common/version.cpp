@@ -7,10 +7,12 @@
 
 namespace host {
 
-void print_version(std::string_view what) {
-    std::string_view tool = tool_name();
-    std::fprintf(stderr, "%.*s: version " WYC_HOST_VERSION " (%.*s of wyc, on LLVM " WYC_LLVM_VERSION ")\n",
-                 static_cast<int>(tool.size()), tool.data(), static_cast<int>(what.size()), what.data());
+std::string version_line(std::string_view what, std::string_view base) {
+    std::string line = std::string(tool_name()) + ": version " WYC_HOST_VERSION " (" + std::string(what) + " of wyc";
+    if (!base.empty()) line += ", on " + std::string(base) + " " WYC_LLVM_VERSION;
+    return line + ")";
 }
+
+void print_version(std::string_view what) { std::fprintf(stderr, "%s\n", version_line(what, "LLVM").c_str()); }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,24 @@ inline bool only_version(const std::vector<std::string_view>& words) {
            std::all_of(words.begin(), words.end(), [](std::string_view w) { return w == version_word; });
 }
 
-// "<tool>: version <n> (<what> of wyc, on LLVM <n>)" on standard error.
+// How every tool's reading of its words starts: -version alone (once or
+// more) asks for the version line and nothing else, whatever the tool's other
+// words would need; any other words are read(args). Words has the tool's
+// version flag.
+template <class Words>
+Words read_tool_words(const std::vector<std::string_view>& args, Words (*read)(const std::vector<std::string_view>&)) {
+    if (!only_version(args)) return read(args);
+    Words w;
+    w.version = true;
+    return w;
+}
+
+// "<tool>: version <n> (<what> of wyc, on <base> <n>)", the number LLVM's;
+// without a base, for a tool with no LLVM in it, "<tool>: version <n> (<what>
+// of wyc)".
+std::string version_line(std::string_view what, std::string_view base = "");
+
+// The version line of a tool built on LLVM, on standard error.
 void print_version(std::string_view what);
 
 // How a tool starts: its name taken for messages, its words read, the version

@@ -109,9 +109,7 @@ void keep_bindings_local(llvm::Module& m) {
 
 // A definition that another one of the same name may not meet: weak, common
 // and inline definitions merge, local ones are renamed.
-bool strong_definition(const llvm::GlobalValue& gv) {
-    return gv.hasExternalLinkage() && !gv.isDeclarationForLinker();
-}
+bool strong_definition(const llvm::GlobalValue& gv) { return gv.hasExternalLinkage() && !gv.isDeclarationForLinker(); }
 
 void check_duplicates(const std::vector<capsule>& inputs) {
     std::map<std::string, std::size_t, std::less<>> defined_in;
@@ -190,7 +188,7 @@ std::vector<capsule> find_libraries(llvm::LLVMContext& ctx, const nld::words& w)
                         searched.empty() ? "no directory: no -L was given" : searched.c_str());
             continue;
         }
-        libs.push_back(read(ctx, std::move(path)));
+        libs.push_back(read(ctx, path));
         check_target(libs.back());
     }
     return libs;
@@ -220,13 +218,11 @@ void link_libraries(llvm::Linker& linker, llvm::Module& m, std::vector<capsule>&
 int main(int argc, char** argv) {
     nld::words w = host::start_tool(argc, argv, nld::read_words, "capsule linker");
 
-    // Kept to the end of the process, held by statics so that a leak checker
-    // sees them: freeing a linked program costs time and gains nothing.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
-    host::route_llvm_errors(ctx, current);
+    llvm::LLVMContext& ctx = host::tool_context(current);
 
     target = w.target.empty() ? std::string(host::target_triple) : w.target;
+    // Kept to the end of the process, as the context is: freeing a linked
+    // program costs time and gains nothing.
     static auto* kept_inputs = new std::vector<capsule>;
     std::vector<capsule>& inputs = *kept_inputs;
     for (const std::string& path : w.inputs) {

@@ -9,12 +9,9 @@ namespace {
 
 bool starts(std::string_view w, std::string_view prefix) { return w.substr(0, prefix.size()) == prefix; }
 
-}  // namespace
-
-words read_words(const std::vector<std::string_view>& args) {
+// The words other than -version alone.
+words read_options(const std::vector<std::string_view>& args) {
     words w;
-    w.version = host::only_version(args);
-    if (w.version) return w;
     std::size_t i = 0;
     for (; i < args.size() && w.output.empty(); ++i) {
         std::string_view a = args[i];
@@ -73,6 +70,10 @@ words read_words(const std::vector<std::string_view>& args) {
     if (w.inputs.empty()) w.error = "no input capsule after -o " + w.output;
     return w;
 }
+
+}  // namespace
+
+words read_words(const std::vector<std::string_view>& args) { return host::read_tool_words(args, read_options); }
 
 std::string library_file_name(std::string_view name) { return "lib" + std::string(name) + ".nuv"; }
 

@@ -21,8 +21,8 @@ struct words {
     bool hide = false;                 // -a: every external definition hidden...
     std::vector<std::string> kept;     // ...but these (-k tag <name>)
     std::string output;
-    std::vector<std::string> inputs;   // linked whole, in order
-    std::string error;                 // why the words cannot be read; empty when they can
+    std::vector<std::string> inputs;  // linked whole, in order
+    std::string error;                // why the words cannot be read; empty when they can
 
     // -version alone: nothing to link.
     bool nothing_to_do() const { return version && output.empty() && error.empty(); }

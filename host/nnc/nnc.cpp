@@ -106,20 +106,17 @@ std::unique_ptr<llvm::Module> read_ir(llvm::LLVMContext& ctx, const llvm::Memory
 int main(int argc, char** argv) {
     nnc::words w = host::start_tool(argc, argv, nnc::read_words, "notation compiler");
 
-    // Kept to the end of the process with the module it owns.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
     current = w.input;
-    host::route_llvm_errors(ctx, current);
+    llvm::LLVMContext& ctx = host::tool_context(current);
 
     auto read = llvm::MemoryBuffer::getFile(w.input, /*IsText=*/true);
     if (!read) host::fatal("cannot read %s: %s", w.input.c_str(), read.getError().message().c_str());
     const llvm::MemoryBuffer& text = **read;
     sources.AddNewSourceBuffer(std::move(*read), llvm::SMLoc());
 
-    std::unique_ptr<llvm::Module> m =
-        nnc::is_token_text({text.getBufferStart(), text.getBufferSize()}) ? read_tokens(ctx, text.getBuffer())
-                                                                           : read_ir(ctx, text);
+    std::unique_ptr<llvm::Module> m = nnc::is_token_text({text.getBufferStart(), text.getBufferSize()})
+                                          ? read_tokens(ctx, text.getBuffer())
+                                          : read_ir(ctx, text);
     if (!m || host::error_count()) return 1;
     // Written as every tool of the tree writes a capsule, without a record of
     // the order of uses: read back, a capsule's uses come in the order that

@@ -130,8 +130,8 @@ struct reader {
         piece name, sort;
         if (!word("the name of the token defined", name) || !word("its sort", sort)) return false;
         if (sort.text != "exp")
-            return fail(sort.at, "token " + std::string(name.text) + ": nnc defines only exp tokens, not " +
-                                     quoted(sort.text));
+            return fail(sort.at,
+                        "token " + std::string(name.text) + ": nnc defines only exp tokens, not " + quoted(sort.text));
         const variety* type = nullptr;
         std::int64_t value = 0;
         bool valued = false;
@@ -162,14 +162,14 @@ struct reader {
         if (open.text != "(") return fail(open.at, "expected '(' to begin a form, found " + quoted(open.text));
         piece head;
         if (!word("make_tokdec or make_tokdef", head)) return false;
-        bool ok = head.text == "make_tokdec"   ? tokdec()
-                  : head.text == "make_tokdef" ? tokdef()
-                                               : fail(head.at, "unknown form " + quoted(head.text) +
-                                                                   " (nnc reads make_tokdec and make_tokdef)");
+        bool ok = head.text == "make_tokdec" ? tokdec()
+                  : head.text == "make_tokdef"
+                      ? tokdef()
+                      : fail(head.at, "unknown form " + quoted(head.text) + " (nnc reads make_tokdec and make_tokdef)");
         // An unclosed form is said where it begins.
         if (!ok && forms.problems.back().at == text.size())
-            forms.problems.back().message += " (the form begun at line " + std::to_string(line_of(text, open.at)) +
-                                             " is not closed)";
+            forms.problems.back().message +=
+                " (the form begun at line " + std::to_string(line_of(text, open.at)) + " is not closed)";
         return ok;
     }
 };

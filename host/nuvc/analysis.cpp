@@ -92,7 +92,6 @@ public:
         report(own_check::explicit_int, e->getBeginLoc(),
                "explicit conversion from '" + from.getAsString() + "' to '" + to.getAsString() +
                    "' may lose information");
-        return;
     }
 
     // A struct or union whose definition the unit never gives.
@@ -116,8 +115,8 @@ private:
         if (f && f->hasAttr<clang::WarnUnusedResultAttr>()) return;  // clang's own -Wunused-result
         if (f && f->getBuiltinID() && f->getName().startswith("__builtin")) return;
         std::string name = f ? "'" + f->getName().str() + "'" : "a function";
-        report(own_check::discard_return, call->getBeginLoc(), "the value that the call of " + name +
-                                                                  " returns is discarded (cast it to void if meant)");
+        report(own_check::discard_return, call->getBeginLoc(),
+               "the value that the call of " + name + " returns is discarded (cast it to void if meant)");
     }
 
     void report(own_check c, clang::SourceLocation loc, const std::string& text) {
@@ -250,8 +249,7 @@ private:
             e.result = use_visitor::type_text(*ctx_, f->getReturnType());
             if (!type->getAs<clang::FunctionProtoType>()) e.flags.emplace_back("noproto");
             const clang::FunctionDecl* body = nullptr;
-            if (f->hasBody(body) && body->isInlineDefinitionExternallyVisible() && !body->isWeak())
-                definition = body;
+            if (f->hasBody(body) && body->isInlineDefinitionExternallyVisible() && !body->isWeak()) definition = body;
         } else {
             clang::VarDecl* def = v->getActingDefinition();
             if (!def) def = v->getDefinition();

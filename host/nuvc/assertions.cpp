@@ -6,9 +6,7 @@ namespace nuvc {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_ident(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_ident(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
 std::size_t skip_blanks(std::string_view s, std::size_t i) {
     while (i < s.size() && is_blank(s[i])) ++i;
@@ -53,7 +51,8 @@ bool holds(const assertions& state, const std::string& predicate, const std::str
 // Replaces line[from, to) by the digit and blanks.
 void put_value(std::string& text, std::size_t from, std::size_t to, bool value) {
     text[from] = value ? '1' : '0';
-    std::fill(text.begin() + static_cast<std::ptrdiff_t>(from + 1), text.begin() + static_cast<std::ptrdiff_t>(to), ' ');
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(from + 1), text.begin() + static_cast<std::ptrdiff_t>(to),
+              ' ');
 }
 
 // One directive line, text[start, end), whose '#' is at hash.
@@ -78,7 +77,8 @@ bool apply_line(std::string& text, std::size_t start, std::size_t end, std::size
                 return f.predicate == predicate && (!has_answer || f.answer == answer);
             });
         }
-        std::fill(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end),
+                  ' ');
         return true;
     }
     if (word != "if" && word != "elif") return false;

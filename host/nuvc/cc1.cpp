@@ -23,6 +23,7 @@ struct codegen_row {
     std::string_view option, word, unless;
 };
 
+// clang-format off
 constexpr codegen_row codegen_rows[] = {
     {"-ffunction-sections",          "function-sections",          ""},
     {"-fdata-sections",              "data-sections",              ""},
@@ -45,6 +46,7 @@ constexpr codegen_row codegen_rows[] = {
     {"-fprofile-remapping-file=",    "profile-remapping-file=",    ""},
     {"-fdebug-info-for-profiling",   "debug-info-for-profiling",   ""},
 };
+// clang-format on
 
 constexpr bool rows_name_known_words() {
     for (const auto& row : codegen_rows)

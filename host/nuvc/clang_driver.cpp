@@ -114,8 +114,7 @@ std::optional<cc1_job> build_cc1(const cc1_request& q, clang::DiagnosticConsumer
         q.r == role::preprocess && given.hasArg(options::OPT_M, options::OPT_MM) ? q.rules_file : q.object;
     if (!out.empty()) argv.insert(argv.end(), {"-o", out.c_str()});
 
-    clang::driver::Driver driver(NUVC_CLANG, NUVC_TRIPLE, diags, "clang LLVM compiler",
-                                 llvm::vfs::getRealFileSystem());
+    clang::driver::Driver driver(NUVC_CLANG, NUVC_TRIPLE, diags, "clang LLVM compiler", llvm::vfs::getRealFileSystem());
     std::unique_ptr<clang::driver::Compilation> c(driver.BuildCompilation(argv));
     if (!c || c->containsError() || diags.hasErrorOccurred()) return std::nullopt;
     cc1_job job;

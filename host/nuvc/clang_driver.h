@@ -36,9 +36,9 @@ struct cc1_job {
     bool slp_vectorize_asked = false;
 };
 
-// The compiler job that clang's driver makes of the request; nullopt once
+// The compiler job that clang's driver makes of the request q; nullopt once
 // the driver has reported to consumer why there is none. The driver's own
 // warnings follow the -W words, as in clang.
-std::optional<cc1_job> build_cc1(const cc1_request& request, clang::DiagnosticConsumer& consumer);
+std::optional<cc1_job> build_cc1(const cc1_request& q, clang::DiagnosticConsumer& consumer);
 
 }  // namespace nuvc

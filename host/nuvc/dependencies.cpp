@@ -27,8 +27,7 @@ public:
 
     bool needSystemDependencies() override { return true; }
 
-    bool sawDependency(llvm::StringRef file, bool from_module, bool system, bool module_file,
-                       bool missing) override {
+    bool sawDependency(llvm::StringRef file, bool from_module, bool system, bool module_file, bool missing) override {
         if (!missing && !tree_.empty() && in_tree(file)) return false;
         writer_->maybeAddDependency(file, from_module, system, module_file, missing);
         return false;

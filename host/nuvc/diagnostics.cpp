@@ -1,7 +1,7 @@
 #include "nuvc/diagnostics.h"
+#include "common/message.h"
 #include "nuvc/portable.h"
 #include "nuvc/texts.h"
-#include "common/message.h"
 
 #include <cstring>
 
@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -276,9 +276,7 @@ void report_unplaced(std::string_view tool, std::string_view severity, std::stri
     write_line(host::error_record(host::record_diagnostic, {severity, tool, "0", "0", message}));
 }
 
-void record_consumer::BeginSourceFile(const clang::LangOptions& lang, const clang::Preprocessor*) {
-    lang_ = &lang;
-}
+void record_consumer::BeginSourceFile(const clang::LangOptions& lang, const clang::Preprocessor*) { lang_ = &lang; }
 
 void record_consumer::HandleDiagnostic(clang::DiagnosticsEngine::Level level, const clang::Diagnostic& info) {
     DiagnosticConsumer::HandleDiagnostic(level, info);
@@ -313,9 +311,9 @@ void record_consumer::emit(clang::DiagnosticsEngine::Level level, const clang::S
         if (level != clang::DiagnosticsEngine::Note) write_include_stack(sm, loc);
     }
     bool columns = !options || options->ShowColumn;
-    write_line(host::error_record(host::record_diagnostic,
-                                  {severity_word(level), p.getFilename(), std::to_string(p.getLine()),
-                                   columns ? std::to_string(p.getColumn()) : "0", message}));
+    write_line(
+        host::error_record(host::record_diagnostic, {severity_word(level), p.getFilename(), std::to_string(p.getLine()),
+                                                     columns ? std::to_string(p.getColumn()) : "0", message}));
 
     // The source and caret, unless they were shown just now for the same place.
     bool carets = !options || options->ShowCarets;
@@ -415,8 +413,7 @@ public:
         if (!file || !in_named_text(sm_, includer)) return;
         unsigned depth = 0;
         for (auto at = includer; in_named_text(sm_, at); at = sm_.getIncludeLoc(sm_.getFileID(at))) ++depth;
-        if (list_)
-            write_line(host::error_record(host::record_header, {std::to_string(depth), file->getName()}));
+        if (list_) write_line(host::error_record(host::record_header, {std::to_string(depth), file->getName()}));
         if (bounds_.include_nesting && depth > bounds_.include_nesting && !warned_deep_) {
             warned_deep_ = true;
             if (auto id = warning_id("#include nested %0 deep, beyond the portable bound of %1"))

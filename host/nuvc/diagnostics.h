@@ -49,10 +49,10 @@ public:
 
     std::string tool;                                   // named by diagnostics without a place
     const clang::DiagnosticOptions* options = nullptr;  // the compiler's, once it has them
-    bool portable = false;  // worded as the portable mode words them (portable.h)
+    bool portable = false;                              // worded as the portable mode words them (portable.h)
 
 private:
-    void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation loc,
+    void emit(clang::DiagnosticsEngine::Level level, const clang::SourceManager& sm, clang::SourceLocation unexpanded,
               const std::string& message, llvm::ArrayRef<clang::CharSourceRange> ranges,
               llvm::ArrayRef<clang::FixItHint> hints);
     void macro_notes(const clang::SourceManager& sm, clang::SourceLocation loc,
@@ -69,7 +69,6 @@ void watch_preprocessor(clang::Preprocessor& pp, bool list_headers, const bounds
 
 // Checks the external names of the translation unit against the bounds; the
 // system's headers are the implementation's, whose names it leaves alone.
-std::unique_ptr<clang::ASTConsumer> external_name_checker(clang::DiagnosticsEngine& diags,
-                                                          const bounds& b);
+std::unique_ptr<clang::ASTConsumer> external_name_checker(clang::DiagnosticsEngine& diags, const bounds& b);
 
 }  // namespace nuvc

@@ -31,12 +31,13 @@ enum class own_check {
 
 // clang's analysis of unreachable code runs only when the command line
 // asks for it (producer.cpp).
-inline constexpr std::string_view unreachable_groups = "unreachable-code unreachable-code-break unreachable-code-return";
+inline constexpr std::string_view unreachable_groups =
+    "unreachable-code unreachable-code-break unreachable-code-return";
 
 struct check_row {
-    std::string_view words;                      // the line before its state word
-    std::string_view error, warning, ignored;    // the state words
-    std::string_view groups;                     // clang's groups, split at blanks
+    std::string_view words;                    // the line before its state word
+    std::string_view error, warning, ignored;  // the state words
+    std::string_view groups;                   // clang's groups, split at blanks
     own_check own;
 };
 
@@ -46,13 +47,13 @@ inline constexpr check_row check_rows[] = {
      "conversion int-conversion pointer-to-int-cast int-to-pointer-cast incompatible-pointer-types pointer-sign "
      "cast-qual",
      own_check::explicit_int},
-    {"conversion analysis (int-int)", "on", "warning", "off", "implicit-int-conversion sign-conversion shorten-64-to-32",
-     own_check::explicit_int},
+    {"conversion analysis (int-int)", "on", "warning", "off",
+     "implicit-int-conversion sign-conversion shorten-64-to-32", own_check::explicit_int},
     {"conversion analysis (int-int explicit)", "on", "warning", "off", "", own_check::explicit_int},
     {"conversion analysis (int-int implicit)", "on", "warning", "off",
      "implicit-int-conversion sign-conversion shorten-64-to-32", own_check::none},
-    {"conversion analysis (int-pointer)", "on", "warning", "off", "int-conversion pointer-to-int-cast int-to-pointer-cast",
-     own_check::none},
+    {"conversion analysis (int-pointer)", "on", "warning", "off",
+     "int-conversion pointer-to-int-cast int-to-pointer-cast", own_check::none},
     {"conversion analysis (pointer-pointer)", "on", "warning", "off", "incompatible-pointer-types pointer-sign",
      own_check::none},
     {"discard analysis", "on", "warning", "off",

@@ -89,6 +89,7 @@
 #include "common/error_file.h"
 #include "common/llvm_errors.h"
 #include "common/message.h"
+#include "common/version.h"
 #include "nuvc/analysis.h"
 #include "nuvc/assertions.h"
 #include "nuvc/cc1.h"
@@ -115,8 +116,8 @@ constexpr const char* own_warnings[] = {"-Wunknown-pragmas", "-Wunreachable-code
                                         "-Wunreachable-code-return", "-Wno-unknown-warning-option"};
 
 // Diagnostics of the old forms that -not_ansi lets pass.
-constexpr const char* not_ansi_words[] = {
-    "-Wno-implicit-int", "-Wno-implicit-function-declaration", "-Wno-return-type", "-Wno-strict-prototypes"};
+constexpr const char* not_ansi_words[] = {"-Wno-implicit-int", "-Wno-implicit-function-declaration", "-Wno-return-type",
+                                          "-Wno-strict-prototypes"};
 
 bool is_file(const std::string& path) {
     struct stat st;
@@ -185,8 +186,8 @@ public:
     llvm::ErrorOr<std::string> getName() override { return file_->getName(); }
     std::error_code close() override { return file_->close(); }
 
-    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> getBuffer(const llvm::Twine& name, int64_t size,
-                                                                 bool terminated, bool is_volatile) override {
+    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> getBuffer(const llvm::Twine& name, int64_t size, bool terminated,
+                                                                 bool is_volatile) override {
         auto buffer = file_->getBuffer(name, size, terminated, is_volatile);
         if (!buffer) return buffer;
         std::string text((*buffer)->getBuffer());
@@ -253,21 +254,20 @@ struct watch {
 
 class produce_action final : public clang::EmitLLVMOnlyAction {
 public:
-    produce_action(watch w, const nuvc::words& words, bool portable)
-        : watch_(w), words_(words), portable_(portable) {}
+    produce_action(watch w, const nuvc::words& words, bool portable) : watch_(w), words_(words), portable_(portable) {}
 
     bool spec_written = false;
 
 protected:
-    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& ci,
-                                                          llvm::StringRef file) override {
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& ci, llvm::StringRef file) override {
         watch_(ci);
         if (portable_) nuvc::give_portable_layout(ci.getTarget());
         auto codegen = EmitLLVMOnlyAction::CreateASTConsumer(ci, file);
         if (!codegen) return codegen;
         std::vector<std::unique_ptr<clang::ASTConsumer>> all;
         all.push_back(std::move(codegen));
-        if (auto names = nuvc::external_name_checker(ci.getDiagnostics(), watch_.bounds)) all.push_back(std::move(names));
+        if (auto names = nuvc::external_name_checker(ci.getDiagnostics(), watch_.bounds))
+            all.push_back(std::move(names));
         all.push_back(nuvc::own_checks(ci, *watch_.checks));
         if (portable_) all.push_back(nuvc::portability_refusals(ci));
         if (!words_.spec_file.empty())
@@ -420,9 +420,7 @@ int main(int argc, char** argv) {
     // A fatal error of LLVM's (an output it cannot finish) is this tool's
     // error, not an abort.
     host::route_fatal_errors(w.output);
-    if (w.version)
-        nuvc::write_line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION
-                         " (C producer of wyc, on clang " WYC_LLVM_VERSION ")");
+    if (w.version) nuvc::write_line(host::version_line("C producer", "clang"));
     for (const auto& message : w.errors) error(message);
     // clang's own headers are the one file of the LLVM installation the
     // producer reads at run time; without them every #include <stddef.h>
@@ -442,8 +440,8 @@ namespace {
 
 // The compiler's invocation: clang's driver's words for the unit, merged
 // with the producer's own.
-bool make_invocation(clang::CompilerInstance& ci, nuvc::record_consumer& consumer, nuvc::role r,
-                     const nuvc::words& w, const nuvc::settled& s, nuvc::cc1_job& job, nuvc::merged_words& merged) {
+bool make_invocation(clang::CompilerInstance& ci, nuvc::record_consumer& consumer, nuvc::role r, const nuvc::words& w,
+                     const nuvc::settled& s, nuvc::cc1_job& job, nuvc::merged_words& merged) {
     nuvc::cc1_request request{r, w.input, driver_words(w, s), w.object, w.linked, w.output};
     std::optional<nuvc::cc1_job> made = nuvc::build_cc1(request, consumer);
     if (!made) return false;
@@ -484,8 +482,8 @@ llvm::IntrusiveRefCntPtr<clang::DiagnosticOptions> command_line_warnings(const c
 
 // The unit's texts besides the source: the start-up and end-up files, and
 // clang's -imacros and -include files, which come after the start-up ones.
-bool gather_texts(clang::CompilerInstance& ci, asserting_files& files, const nuvc::words& w,
-                  const nuvc::settled& s, bool preprocessed, nuvc::unit_texts& texts) {
+bool gather_texts(clang::CompilerInstance& ci, asserting_files& files, const nuvc::words& w, const nuvc::settled& s,
+                  bool preprocessed, nuvc::unit_texts& texts) {
     texts.apply = [&files](std::string& text) { files.apply(text); };
     if (!preprocessed) {
         std::string problem;
@@ -518,10 +516,10 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     std::string deps = nuvc::take_dependencies(ci, tree_include_dir);
     std::vector<std::string> made;  // what a stack overflow must not leave
     if (!deps.empty() && deps != "-") made.push_back(deps);
-    nuvc::on_stack_overflow(host::error_record(host::record_diagnostic,
-                                               {"error", w.input, "0", "0",
-                                                "the code nests too deeply for the producer to compile it"}),
-                            made);
+    nuvc::on_stack_overflow(
+        host::error_record(host::record_diagnostic,
+                           {"error", w.input, "0", "0", "the code nests too deeply for the producer to compile it"}),
+        made);
 
     auto files = llvm::makeIntrusiveRefCnt<asserting_files>(llvm::vfs::getRealFileSystem());
     nuvc::unit_texts texts;
@@ -529,8 +527,8 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
     ci.createFileManager(files);
 
     nuvc::checks checks;
-    watch how{r == nuvc::role::produce ? &checks : nullptr, w.headers, bounds, &texts, command_line.get(),
-              preprocessed};
+    watch how{
+        r == nuvc::role::produce ? &checks : nullptr, w.headers, bounds, &texts, command_line.get(), preprocessed};
     if (r == nuvc::role::preprocess) {
         bool ok = false;
         if (ci.getFrontendOpts().ProgramAction == clang::frontend::RunPreprocessorOnly) {

@@ -45,8 +45,8 @@ public:
             auto file = llvm::MemoryBuffer::getFile(path, /*IsText=*/true);
             if (!file) {
                 auto& diags = pp.getDiagnostics();
-                diags.Report(introducer.Loc, diags.getCustomDiagID(clang::DiagnosticsEngine::Error,
-                                                                   "cannot read end-up file %0: %1"))
+                diags.Report(introducer.Loc,
+                             diags.getCustomDiagID(clang::DiagnosticsEngine::Error, "cannot read end-up file %0: %1"))
                     << path << file.getError().message();
                 return;
             }

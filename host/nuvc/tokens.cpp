@@ -7,8 +7,8 @@
 namespace nuvc {
 namespace {
 
-constexpr std::string_view type_words[] = {"char", "short", "int", "long", "signed", "unsigned", "float", "double",
-                                           "_Bool"};
+constexpr std::string_view type_words[] = {"char",     "short", "int",    "long", "signed",
+                                           "unsigned", "float", "double", "_Bool"};
 
 bool is_identifier(std::string_view s) {
     if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;

@@ -11,9 +11,8 @@ struct switch_word {
 };
 
 constexpr switch_word switches[] = {
-    {"-version", &words::version}, {"-not_ansi", &words::not_ansi}, {"-nepc", &words::nepc},
-    {"-wsl", &words::wsl},         {"-g", &words::debug},           {"-H", &words::headers},
-    {"-linked", &words::linked},
+    {"-version", &words::version}, {"-not_ansi", &words::not_ansi}, {"-nepc", &words::nepc},     {"-wsl", &words::wsl},
+    {"-g", &words::debug},         {"-H", &words::headers},         {"-linked", &words::linked},
 };
 
 // gcc's spellings that clang lacks, as clang spells them: a row whose first
@@ -151,14 +150,15 @@ std::string find_startup(std::string_view word, const std::vector<std::string>& 
     if (is_file(given)) return given;
     if (!word.starts_with('/'))
         for (const auto& dir : include_dirs) {
-            std::string path = dir.empty() || dir.ends_with('/') ? dir + given : dir + '/' + given;
+            std::string path = dir;
+            if (!dir.empty() && !dir.ends_with('/')) path += '/';
+            path += given;
             if (is_file(path)) return path;
         }
     return {};
 }
 
-settled settle_words(const words& w, const clang_table& clang,
-                     const std::function<bool(const std::string&)>& is_file) {
+settled settle_words(const words& w, const clang_table& clang, const std::function<bool(const std::string&)>& is_file) {
     settled s;
     for (const auto& option : w.options) {
         if (!option.maybe_startup) {

@@ -29,22 +29,22 @@ struct foreign_word {
 
 struct words {
     std::string input;
-    std::string output;       // the capsule, or the preprocessed text
-    std::string error_file;   // -r
-    std::string portability;  // the portability file (a bare path), unless -nepc
-    std::string spec_file;    // -s, the producer only
-    std::string object;       // -object=: what the unit finally becomes
-    bool linked = false;      // -linked: the object is a program linked in the same run
-    bool version = false;     // -version
-    bool not_ansi = false;    // -not_ansi
-    bool nepc = false;        // -nepc
-    bool wsl = false;         // -wsl
-    bool debug = false;       // -g
-    bool headers = false;     // -H
-    std::vector<foreign_word> options;    // -f words and clang's options, in order
-    std::vector<std::string> endups;      // what follows each -e, in order
+    std::string output;                     // the capsule, or the preprocessed text
+    std::string error_file;                 // -r
+    std::string portability;                // the portability file (a bare path), unless -nepc
+    std::string spec_file;                  // -s, the producer only
+    std::string object;                     // -object=: what the unit finally becomes
+    bool linked = false;                    // -linked: the object is a program linked in the same run
+    bool version = false;                   // -version
+    bool not_ansi = false;                  // -not_ansi
+    bool nepc = false;                      // -nepc
+    bool wsl = false;                       // -wsl
+    bool debug = false;                     // -g
+    bool headers = false;                   // -H
+    std::vector<foreign_word> options;      // -f words and clang's options, in order
+    std::vector<std::string> endups;        // what follows each -e, in order
     std::vector<std::string> include_dirs;  // what follows each -I, in order
-    std::vector<std::string> errors;      // one message for each word refused
+    std::vector<std::string> errors;        // one message for each word refused
 };
 
 // Sorts out the words after the program's name. Never fails outright: every
@@ -66,8 +66,7 @@ struct settled {
 // else an option of clang's; a word that is none of them is a start-up file
 // that cannot be found. An -e word names an end-up file, found the same way.
 // is_file tells whether a path names a regular file.
-settled settle_words(const words& w, const clang_table& clang,
-                     const std::function<bool(const std::string&)>& is_file);
+settled settle_words(const words& w, const clang_table& clang, const std::function<bool(const std::string&)>& is_file);
 
 // A file named as given, else found on the include directories in order;
 // empty when there is none.

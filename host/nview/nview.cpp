@@ -27,10 +27,7 @@
 int main(int argc, char** argv) {
     nview::words w = host::start_tool(argc, argv, nview::read_words, "pretty printer");
 
-    // Kept to the end of the process with the module it owns.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
-    host::route_llvm_errors(ctx, w.input);
+    llvm::LLVMContext& ctx = host::tool_context(w.input);
     llvm::Module& m = *host::read_capsule(ctx, w.input).release();
     if (!w.debug) llvm::StripDebugInfo(m);
     // The text's first line names the module. A capsule does not keep that

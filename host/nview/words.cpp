@@ -4,11 +4,11 @@
 #include "common/words.h"
 
 namespace nview {
+namespace {
 
-words read_words(const std::vector<std::string_view>& args) {
+// The words other than -version alone.
+words read_options(const std::vector<std::string_view>& args) {
     words w;
-    w.version = host::only_version(args);
-    if (w.version) return w;
     w.error = host::read_two_files(args, "nview [-g] <input> <output>", w.input, w.output, [&](std::string_view a) {
         if (a == "-g")
             w.debug = true;
@@ -20,5 +20,9 @@ words read_words(const std::vector<std::string_view>& args) {
     });
     return w;
 }
+
+}  // namespace
+
+words read_words(const std::vector<std::string_view>& args) { return host::read_tool_words(args, read_options); }
 
 }  // namespace nview

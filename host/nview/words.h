@@ -16,7 +16,7 @@ struct words {
     bool debug = false;    // -g: keep the source locations
     std::string input;
     std::string output;
-    std::string error;     // why the words cannot be read; empty when they can
+    std::string error;  // why the words cannot be read; empty when they can
 
     // -version alone: nothing to print.
     bool nothing_to_do() const { return version && input.empty() && error.empty(); }

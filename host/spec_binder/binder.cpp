@@ -43,8 +43,8 @@ bool compatible(const spec_external& a, const spec_external& b) {
 // What an argument of this type becomes when it is passed through no
 // prototype.
 std::string promoted(const std::string& type) {
-    static constexpr std::string_view to_int[] = {"char", "signed char", "unsigned char", "short", "unsigned short",
-                                                  "_Bool"};
+    static constexpr std::string_view to_int[] = {"char",  "signed char",    "unsigned char",
+                                                  "short", "unsigned short", "_Bool"};
     for (auto t : to_int)
         if (type == t) return "int";
     if (type == "float") return "double";
@@ -125,7 +125,8 @@ std::vector<finding> check(const std::vector<spec_unit>& units) {
                 continue;
             }
             if (r.unit == def->unit) continue;
-            found.push_back({true, r.e->place,
+            found.push_back({true,
+                             r.e->place,
                              quoted(name) + " is defined here and also at " + place_text(def->e->place),
                              {{def->e->place, quoted(name) + " is first defined here"}}});
         }
@@ -136,12 +137,13 @@ std::vector<finding> check(const std::vector<spec_unit>& units) {
             if (r.unit == reference->unit || r.e->what == "define") continue;
             if (r.e->has("system") && reference->e->has("system")) continue;
             if (compatible(*r.e, *reference->e)) continue;
-            std::string how = r.e->kind != reference->e->kind
-                                  ? "a " + r.e->kind + " here, but " + (def ? "defined" : "declared") + " as a " +
-                                        reference->e->kind
-                                  : quoted(r.e->type) + " here, but " + (def ? "defined" : "declared") + " as " +
-                                        quoted(reference->e->type);
-            found.push_back({true, r.e->place,
+            std::string how =
+                r.e->kind != reference->e->kind
+                    ? "a " + r.e->kind + " here, but " + (def ? "defined" : "declared") + " as a " + reference->e->kind
+                    : quoted(r.e->type) + " here, but " + (def ? "defined" : "declared") + " as " +
+                          quoted(reference->e->type);
+            found.push_back({true,
+                             r.e->place,
                              quoted(name) + " is " + (r.e->what == "use" ? "used" : "declared") + " as " + how +
                                  " at " + place_text(reference->e->place),
                              {{reference->e->place, quoted(name) + (def ? " is defined here" : " is declared here")}}});
@@ -170,7 +172,8 @@ std::vector<finding> check(const std::vector<spec_unit>& units) {
             bool ok = variadic ? c.arguments.size() >= params.size() : c.arguments.size() == params.size();
             for (std::size_t i = 0; ok && i < params.size(); ++i) ok = c.arguments[i] == promoted(params[i]);
             if (ok) continue;
-            found.push_back({true, c.place,
+            found.push_back({true,
+                             c.place,
                              quoted(c.name) + " is called here with (" + joined(c.arguments) + "), but defined as " +
                                  quoted(def->type) + " at " + place_text(def->place),
                              {{def->place, quoted(c.name) + " is defined here"}}});
@@ -183,9 +186,10 @@ std::vector<finding> check(const std::vector<spec_unit>& units) {
             auto [it, fresh] = first_tag.try_emplace(t.name, &u, &t);
             if (fresh || it->second.first == &u || it->second.second->layout == t.layout) continue;
             const host::spec_tag& other = *it->second.second;
-            found.push_back({true, t.place,
-                             quoted(t.name) + " is laid out differently here and at " + place_text(other.place) +
-                                 " (" + layout_difference(t.layout, other.layout) + ")",
+            found.push_back({true,
+                             t.place,
+                             quoted(t.name) + " is laid out differently here and at " + place_text(other.place) + " (" +
+                                 layout_difference(t.layout, other.layout) + ")",
                              {{other.place, quoted(t.name) + " is laid out like this here"}}});
         }
     return found;

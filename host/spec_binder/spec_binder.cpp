@@ -20,24 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config.h"
 #include "common/error_file.h"
+#include "common/lines.h"
 #include "common/message.h"
 #include "common/spec_file.h"
+#include "common/version.h"
 #include "spec_binder/binder.h"
 
 namespace {
-
-bool read_file(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[16384];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 class error_file {
 public:
@@ -59,8 +49,8 @@ public:
     }
 
     void placed(std::string_view severity, const host::spec_place& at, std::string_view message) {
-        line(host::error_record(host::record_diagnostic, {severity, at.file, std::to_string(at.line),
-                                                          std::to_string(at.column), message}));
+        line(host::error_record(host::record_diagnostic,
+                                {severity, at.file, std::to_string(at.line), std::to_string(at.column), message}));
         std::string_view text = source_line(at);
         if (text.data()) {
             line(host::error_record(host::record_source, {text}));
@@ -72,7 +62,7 @@ private:
     // The line the place names, when its file can be read (no data else).
     std::string_view source_line(const host::spec_place& at) {
         auto [it, fresh] = sources_.try_emplace(at.file);
-        if (fresh && !read_file(at.file, it->second)) it->second.clear();
+        if (fresh && !host::read_file(at.file, it->second)) it->second.clear();
         std::string_view text = it->second;
         for (unsigned n = 1; n < at.line && !text.empty(); ++n) {
             auto nl = text.find('\n');
@@ -97,7 +87,7 @@ int main(int argc, char** argv) {
         std::string_view word = argv[i];
         if (word.starts_with("-r") && word.size() > 2)
             error_path = word.substr(2);
-        else if (word == "-version")
+        else if (word == host::version_word)
             version = true;
         else if (word.starts_with("-") && word.size() > 1)
             refused.push_back("unknown option " + std::string(word));
@@ -108,8 +98,7 @@ int main(int argc, char** argv) {
     }
     if (error_path.empty()) host::fatal("no error file given (-r<file>)");
     error_file errors(error_path);
-    if (version)
-        errors.line(std::string(host::tool_name()) + ": version " WYC_HOST_VERSION " (spec linker of wyc)");
+    if (version) errors.line(host::version_line("spec linker"));
     for (const auto& r : refused) errors.unplaced("error", r);
     if (output.empty()) errors.unplaced("error", "usage: spec_binder -rerrors output spec-file...");
     if (!refused.empty() || output.empty()) return 1;
@@ -118,7 +107,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     for (const auto& path : inputs) {
         std::string text;
-        if (!read_file(path, text)) {
+        if (!host::read_file(path, text)) {
             errors.unplaced("error", "cannot read " + path + ": " + std::strerror(errno));
             failed = true;
             continue;

@@ -20,8 +20,6 @@
 
 #include "common/message.h"
 
-extern char** environ;
-
 namespace {
 
 volatile pid_t child = -1;
@@ -95,9 +93,9 @@ int main(int argc, char** argv) {
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) host::fatal("cannot wait for %s: %s", argv[1], std::strerror(errno));
     double real = since(start);
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    std::fprintf(stderr, "%s: %s: %.3f s real, %.3f s user, %.3f s system\n",
-                 host::tool_name().data(), argv[1], real, seconds(usage.ru_utime), seconds(usage.ru_stime));
+    std::fprintf(stderr, "%s: %s: %.3f s real, %.3f s user, %.3f s system\n", host::tool_name().data(), argv[1], real,
+                 seconds(usage.ru_utime), seconds(usage.ru_stime));
     end_like(status);
 }

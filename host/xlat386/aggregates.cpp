@@ -26,8 +26,8 @@ llvm::Type* small(llvm::Type* t, const llvm::DataLayout& dl) {
 struct signature {
     llvm::FunctionType* type = nullptr;
     llvm::AttributeList attributes;
-    llvm::Type* result = nullptr;     // the aggregate of the sret parameter, now the result
-    std::vector<llvm::Type*> byval;   // for each old parameter, the aggregate now in registers
+    llvm::Type* result = nullptr;    // the aggregate of the sret parameter, now the result
+    std::vector<llvm::Type*> byval;  // for each old parameter, the aggregate now in registers
 };
 
 class rewriter {
@@ -100,8 +100,8 @@ private:
         }
         llvm::Type* ret = s.result ? returned(s.result) : ft->getReturnType();
         s.type = llvm::FunctionType::get(ret, params, ft->isVarArg());
-        s.attributes = llvm::AttributeList::get(ctx_, a.getFnAttrs(), s.result ? llvm::AttributeSet() : a.getRetAttrs(),
-                                                attrs);
+        s.attributes =
+            llvm::AttributeList::get(ctx_, a.getFnAttrs(), s.result ? llvm::AttributeSet() : a.getRetAttrs(), attrs);
         return s;
     }
 

@@ -70,6 +70,7 @@ struct sanitizer_name {
     unsigned bits;  // what the back end does for it; 0: the front end's alone
 };
 
+// clang-format off
 constexpr sanitizer_name sanitizer_names[] = {
     {"address", san::address},
     {"kernel-address", san::kernel_address},
@@ -100,6 +101,7 @@ constexpr sanitizer_name sanitizer_names[] = {
     {"unsigned-shift-base", 0}, {"cfi", 0}, {"cfi-cast-strict", 0}, {"cfi-derived-cast", 0},
     {"cfi-icall", 0}, {"cfi-mfcall", 0}, {"cfi-unrelated-cast", 0}, {"cfi-nvcall", 0}, {"cfi-vcall", 0},
 };
+// clang-format on
 
 // The sanitizers that recover from an error whatever the options say.
 constexpr unsigned always_recover = san::kernel_address | san::kernel_hwaddress;
@@ -221,14 +223,14 @@ constexpr sanitize_option sanitize_options[] = {
     {"-fno-sanitize-address-use-after-scope", false, flag<&choices::use_after_scope, false>},
     {"-fsanitize-address-use-after-return", true,
      [](choices& c, std::string_view v) -> std::string {
-         constexpr std::pair<std::string_view, use_after_return> modes[] = {
-             {"never", use_after_return::never}, {"runtime", use_after_return::runtime},
-             {"always", use_after_return::always}};
+         constexpr std::pair<std::string_view, use_after_return> modes[] = {{"never", use_after_return::never},
+                                                                            {"runtime", use_after_return::runtime},
+                                                                            {"always", use_after_return::always}};
          for (auto [name, mode] : modes)
              if (v == name) {
-                c.after_return = mode;
-                return "";
-            }
+                 c.after_return = mode;
+                 return "";
+             }
          return "the mode is never, runtime or always";
      }},
     {"-fsanitize-address-use-odr-indicator", false, flag<&choices::odr_indicator, true>},
@@ -265,10 +267,8 @@ constexpr sanitize_option sanitize_options[] = {
     {"-fsanitize-coverage", true, [](choices& c, std::string_view v) { return coverage(c, v, true); }},
     {"-fno-sanitize-coverage", true, [](choices& c, std::string_view v) { return coverage(c, v, false); }},
     {"-fsanitize-coverage-type", true, coverage_type},
-    {"-fsanitize-coverage-allowlist", true,
-     list<&choices::coverage_allowlists>},
-    {"-fsanitize-coverage-ignorelist", true,
-     list<&choices::coverage_ignorelists>},
+    {"-fsanitize-coverage-allowlist", true, list<&choices::coverage_allowlists>},
+    {"-fsanitize-coverage-ignorelist", true, list<&choices::coverage_ignorelists>},
     {"-fsanitize-ignorelist", true, list<&choices::ignorelists>},
     {"-fsanitize-system-ignorelist", true,
      [](choices& c, std::string_view v) {
@@ -311,8 +311,7 @@ constexpr sanitize_option sanitize_options[] = {
 
 std::string sanitizer_option(choices& c, std::string_view option) {
     spelled o = spelling_of(option);
-    if (const sanitize_option* row = row_spelled(sanitize_options, o))
-        return row->apply ? row->apply(c, o.value) : "";
+    if (const sanitize_option* row = row_spelled(sanitize_options, o)) return row->apply ? row->apply(c, o.value) : "";
     // The code generator's spelling of one coverage feature.
     constexpr std::string_view feature = "-fsanitize-coverage-";
     if (!o.has_value && option.substr(0, feature.size()) == feature)

@@ -79,12 +79,12 @@ private:
         return llvm::IRBuilder<>(&entry, entry.getFirstInsertionPt());
     }
 
-    llvm::Value* pointer_cell(llvm::IRBuilder<>& b, llvm::Value* portable) {
+    static llvm::Value* pointer_cell(llvm::IRBuilder<>& b, llvm::Value* portable) {
         return b.CreateBitCast(portable, b.getInt8PtrTy()->getPointerTo());
     }
 
     // The target's list that a portable list points to.
-    llvm::Value* load_real(llvm::IRBuilder<>& b, llvm::Value* portable) {
+    static llvm::Value* load_real(llvm::IRBuilder<>& b, llvm::Value* portable) {
         return b.CreateAlignedLoad(b.getInt8PtrTy(), pointer_cell(b, portable), llvm::Align(4));
     }
 
@@ -117,7 +117,8 @@ private:
         llvm::Value* from = b.CreatePtrToInt(base, b.getInt64Ty());
         llvm::Value* to = b.CreatePtrToInt(portable, b.getInt64Ty());
         llvm::Value* index = b.CreateUDiv(b.CreateSub(to, from), b.getInt64(portable_list_size));
-        llvm::Value* at = b.CreateInBoundsGEP(beside->getAllocatedType(), beside, {b.getInt64(0), index, b.getInt64(0)});
+        llvm::Value* at =
+            b.CreateInBoundsGEP(beside->getAllocatedType(), beside, {b.getInt64(0), index, b.getInt64(0)});
         return at;
     }
 
@@ -139,7 +140,7 @@ private:
         copy->eraseFromParent();
     }
 
-    void lower_end(llvm::VAEndInst* end) {
+    static void lower_end(llvm::VAEndInst* end) {
         llvm::IRBuilder<> b(end);
         b.CreateCall(end->getCalledFunction(), {load_real(b, end->getArgList())});
         end->eraseFromParent();
@@ -201,17 +202,20 @@ llvm::AttributeList extended(llvm::LLVMContext& ctx, llvm::AttributeList a, llvm
                              const std::vector<llvm::Type*>& params, host::extension rule) {
     auto is_int = [](llvm::Type* t, unsigned bits) { return t->isIntegerTy() && t->getIntegerBitWidth() <= bits; };
     if (rule == host::extension::none) {
-        if (is_int(ret, 32)) a = a.removeRetAttribute(ctx, llvm::Attribute::SExt).removeRetAttribute(ctx, llvm::Attribute::ZExt);
+        if (is_int(ret, 32))
+            a = a.removeRetAttribute(ctx, llvm::Attribute::SExt).removeRetAttribute(ctx, llvm::Attribute::ZExt);
         for (unsigned i = 0; i < params.size(); ++i)
             if (is_int(params[i], 32))
-                a = a.removeParamAttribute(ctx, i, llvm::Attribute::SExt).removeParamAttribute(ctx, i, llvm::Attribute::ZExt);
+                a = a.removeParamAttribute(ctx, i, llvm::Attribute::SExt)
+                        .removeParamAttribute(ctx, i, llvm::Attribute::ZExt);
         return a;
     }
     auto wants_sign = [](llvm::Type* t) { return t->isIntegerTy(32); };
     if (wants_sign(ret) && !a.hasRetAttr(llvm::Attribute::ZExt) && !a.hasRetAttr(llvm::Attribute::SExt))
         a = a.addRetAttribute(ctx, llvm::Attribute::SExt);
     for (unsigned i = 0; i < params.size(); ++i)
-        if (wants_sign(params[i]) && !a.hasParamAttr(i, llvm::Attribute::ZExt) && !a.hasParamAttr(i, llvm::Attribute::SExt))
+        if (wants_sign(params[i]) && !a.hasParamAttr(i, llvm::Attribute::ZExt) &&
+            !a.hasParamAttr(i, llvm::Attribute::SExt))
             a = a.addParamAttribute(ctx, i, llvm::Attribute::SExt);
     return a;
 }

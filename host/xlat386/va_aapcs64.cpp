@@ -30,16 +30,13 @@ llvm::Value* next_aapcs64(llvm::IRBuilder<>& b, llvm::Value* list, va_class c) {
     b.CreateCondBr(b.CreateICmpSLE(next, b.getInt32(0)), regs, stack);
 
     b.SetInsertPoint(regs);
-    llvm::Value* top = b.CreateAlignedLoad(b.getInt8PtrTy(), va::field(b, list, fp ? 16 : 8, b.getInt8PtrTy()),
-                                           llvm::Align(8));
+    llvm::Value* top =
+        b.CreateAlignedLoad(b.getInt8PtrTy(), va::field(b, list, fp ? 16 : 8, b.getInt8PtrTy()), llvm::Align(8));
     llvm::Value* in_regs = va::advance(b, top, b.CreateSExt(at, b.getInt64Ty()));
     b.CreateBr(rest);
 
     b.SetInsertPoint(stack);
-    llvm::Value* sp_at = va::field(b, list, 0, b.getInt8PtrTy());
-    llvm::Value* sp = b.CreateAlignedLoad(b.getInt8PtrTy(), sp_at, llvm::Align(8));
-    if (pair) sp = va::align_up(b, sp, 16);
-    b.CreateAlignedStore(va::advance(b, sp, pair ? 16 : 8), sp_at, llvm::Align(8));
+    llvm::Value* sp = va::next_slot(b, va::field(b, list, 0, b.getInt8PtrTy()), c);
     b.CreateBr(rest);
 
     return va::join(b, rest, in_regs, regs, sp, stack);

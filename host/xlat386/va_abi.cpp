@@ -45,6 +45,14 @@ llvm::Value* advance(llvm::IRBuilder<>& b, llvm::Value* p, std::uint64_t n) {
     return b.CreateConstGEP1_64(b.getInt8Ty(), p, n);
 }
 
+llvm::Value* next_slot(llvm::IRBuilder<>& b, llvm::Value* at, va_class c) {
+    bool pair = c == va_class::integer_pair;
+    llvm::Value* p = b.CreateAlignedLoad(b.getInt8PtrTy(), at, llvm::Align(8));
+    if (pair) p = align_up(b, p, 16);
+    b.CreateAlignedStore(advance(b, p, pair ? 16 : 8), at, llvm::Align(8));
+    return p;
+}
+
 llvm::BasicBlock* split_here(llvm::IRBuilder<>& b) {
     llvm::BasicBlock* here = b.GetInsertBlock();
     llvm::BasicBlock* rest = here->splitBasicBlock(b.GetInsertPoint(), "va.next");
@@ -57,8 +65,8 @@ llvm::BasicBlock* block(llvm::IRBuilder<>& b, const char* name, llvm::BasicBlock
     return llvm::BasicBlock::Create(b.getContext(), name, before->getParent(), before);
 }
 
-llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a, llvm::Value* c,
-                  llvm::BasicBlock* from_c) {
+llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a,
+                  llvm::Value* c, llvm::BasicBlock* from_c) {
     b.SetInsertPoint(join, join->begin());
     llvm::PHINode* phi = b.CreatePHI(a->getType(), 2);
     phi->addIncoming(a, from_a);

@@ -46,6 +46,10 @@ llvm::Value* align_up(llvm::IRBuilder<>& b, llvm::Value* p, std::uint64_t n);
 // p + n bytes.
 llvm::Value* advance(llvm::IRBuilder<>& b, llvm::Value* p, llvm::Value* n);
 llvm::Value* advance(llvm::IRBuilder<>& b, llvm::Value* p, std::uint64_t n);
+// The next argument in memory, as every target here lays the arguments out
+// there: at the pointer held at `at`, in a slot of 8 bytes (two, 16-byte
+// aligned, for an integer pair), which the pointer then moves past.
+llvm::Value* next_slot(llvm::IRBuilder<>& b, llvm::Value* at, va_class c);
 // Cuts the current block at b's insertion point and gives back the block
 // that follows, holding the rest; the current block is left without a
 // terminator, for the caller's branch.
@@ -54,8 +58,8 @@ llvm::BasicBlock* split_here(llvm::IRBuilder<>& b);
 llvm::BasicBlock* block(llvm::IRBuilder<>& b, const char* name, llvm::BasicBlock* before);
 // In `join`, before the rest: the address that each of the two blocks
 // (which branch to join) computed.
-llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a, llvm::Value* c,
-                  llvm::BasicBlock* from_c);
+llvm::Value* join(llvm::IRBuilder<>& b, llvm::BasicBlock* join, llvm::Value* a, llvm::BasicBlock* from_a,
+                  llvm::Value* c, llvm::BasicBlock* from_c);
 }  // namespace va
 
 }  // namespace xlat386

@@ -6,12 +6,7 @@
 namespace xlat386 {
 
 llvm::Value* next_riscv64(llvm::IRBuilder<>& b, llvm::Value* list, va_class c) {
-    bool pair = c == va_class::integer_pair;
-    llvm::Value* at = va::field(b, list, 0, b.getInt8PtrTy());
-    llvm::Value* p = b.CreateAlignedLoad(b.getInt8PtrTy(), at, llvm::Align(8));
-    if (pair) p = va::align_up(b, p, 16);
-    b.CreateAlignedStore(va::advance(b, p, pair ? 16 : 8), at, llvm::Align(8));
-    return p;
+    return va::next_slot(b, va::field(b, list, 0, b.getInt8PtrTy()), c);
 }
 
 }  // namespace xlat386

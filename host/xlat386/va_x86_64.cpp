@@ -22,15 +22,11 @@ llvm::Value* next_x86_64(llvm::IRBuilder<>& b, llvm::Value* list, va_class c) {
     b.SetInsertPoint(regs);
     llvm::Value* save = b.CreateAlignedLoad(b.getInt8PtrTy(), va::field(b, list, 16, b.getInt8PtrTy()), llvm::Align(8));
     llvm::Value* in_regs = va::advance(b, save, b.CreateZExt(offset, b.getInt64Ty()));
-    b.CreateAlignedStore(b.CreateAdd(offset, b.getInt32(static_cast<std::uint32_t>(used))), offset_at,
-                         llvm::Align(4));
+    b.CreateAlignedStore(b.CreateAdd(offset, b.getInt32(static_cast<std::uint32_t>(used))), offset_at, llvm::Align(4));
     b.CreateBr(rest);
 
     b.SetInsertPoint(memory);
-    llvm::Value* area_at = va::field(b, list, 8, b.getInt8PtrTy());
-    llvm::Value* area = b.CreateAlignedLoad(b.getInt8PtrTy(), area_at, llvm::Align(8));
-    if (c == va_class::integer_pair) area = va::align_up(b, area, 16);
-    b.CreateAlignedStore(va::advance(b, area, c == va_class::integer_pair ? 16 : 8), area_at, llvm::Align(8));
+    llvm::Value* area = va::next_slot(b, va::field(b, list, 8, b.getInt8PtrTy()), c);
     b.CreateBr(rest);
 
     return va::join(b, rest, in_regs, regs, area, memory);

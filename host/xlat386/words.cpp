@@ -124,10 +124,11 @@ std::optional<opt_level> level_named(std::string_view word) {
     return std::nullopt;
 }
 
-words read_words(const std::vector<std::string_view>& args) {
+namespace {
+
+// The words other than -version alone.
+words read_options(const std::vector<std::string_view>& args) {
     words w;
-    w.version = host::only_version(args);
-    if (w.version) return w;
     std::size_t n = args.size();
     std::size_t options_end;
     if (n >= 4 && args[n - 4] == "-S") {
@@ -163,5 +164,9 @@ words read_words(const std::vector<std::string_view>& args) {
     if (w.input.empty() || w.output.empty() || (w.both && w.assembly.empty())) w.error = "a file name is empty";
     return w;
 }
+
+}  // namespace
+
+words read_words(const std::vector<std::string_view>& args) { return host::read_tool_words(args, read_options); }
 
 }  // namespace xlat386

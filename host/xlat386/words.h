@@ -44,7 +44,7 @@ struct words {
     opt_level level = opt_level::O2;
     bool level_given = false;  // a -O word: otherwise the capsule's own level, if it says one
     assembler_options assembler;
-    std::string target;    // -target=<triple>: the target installed for; empty: this machine
+    std::string target;  // -target=<triple>: the target installed for; empty: this machine
     std::string input;
     std::string output;    // the object, or in the two-file form without -c the assembly
     std::string assembly;  // with -S

@@ -147,8 +147,8 @@ void continue_name_count(llvm::Module& m) {
     llvm::Type* byte = llvm::Type::getInt8Ty(m.getContext());
     std::vector<llvm::GlobalVariable*> clashes;
     for (unsigned i = 0; i <= highest; ++i)
-        clashes.push_back(new llvm::GlobalVariable(m, byte, false, llvm::GlobalValue::PrivateLinkage, nullptr,
-                                                   "wyc.name.count"));
+        clashes.push_back(
+            new llvm::GlobalVariable(m, byte, false, llvm::GlobalValue::PrivateLinkage, nullptr, "wyc.name.count"));
     for (llvm::GlobalVariable* g : clashes) g->eraseFromParent();
 }
 
@@ -188,8 +188,7 @@ llvm::TargetOptions target_options(const llvm::Module& m, const xlat386::words& 
     o.ForceDwarfFrameSection = c.force_dwarf_frame;
     o.EnableMachineFunctionSplitter = c.split_machine_functions;
     o.LoopAlignment = c.align_loops;
-    if (!c.binutils_version.empty())
-        o.BinutilsVersion = llvm::TargetMachine::parseBinutilsVersion(c.binutils_version);
+    if (!c.binutils_version.empty()) o.BinutilsVersion = llvm::TargetMachine::parseBinutilsVersion(c.binutils_version);
     // The integrated assembler's options; -Wa, over the capsule's -gz.
     const xlat386::assembler_options& as = w.assembler;
     o.CompressDebugSections = compression(as.compress.value_or(c.compress.value_or(xlat386::compression::none)));
@@ -324,8 +323,8 @@ std::vector<std::string> abi_lists(const xlat386::choices& c) {
 void add_sanitizers(llvm::ModulePassManager& mpm, llvm::OptimizationLevel level, const xlat386::choices& c,
                     bool data_sections) {
     if (c.has_coverage())
-        mpm.addPass(llvm::ModuleSanitizerCoveragePass(coverage_options(c), c.coverage_allowlists,
-                                                      c.coverage_ignorelists));
+        mpm.addPass(
+            llvm::ModuleSanitizerCoveragePass(coverage_options(c), c.coverage_allowlists, c.coverage_ignorelists));
     for (auto [bit, kernel] : {std::pair{san::memory, false}, std::pair{san::kernel_memory, true}}) {
         if (!(c.sanitizers & bit)) continue;
         llvm::MemorySanitizerOptions o(c.track_origins, (c.recover & bit) != 0, kernel, c.param_retval);
@@ -355,13 +354,14 @@ void add_sanitizers(llvm::ModulePassManager& mpm, llvm::OptimizationLevel level,
     }
     for (auto [bit, kernel] : {std::pair{san::hwaddress, false}, std::pair{san::kernel_hwaddress, true}})
         if (c.sanitizers & bit)
-            mpm.addPass(llvm::HWAddressSanitizerPass(
-                {kernel, (c.recover & bit) != 0, level == llvm::OptimizationLevel::O0}));
+            mpm.addPass(
+                llvm::HWAddressSanitizerPass({kernel, (c.recover & bit) != 0, level == llvm::OptimizationLevel::O0}));
     if (c.sanitizers & san::dataflow) mpm.addPass(llvm::DataFlowSanitizerPass(abi_lists(c)));
 }
 
 // Drops the debugging information that only the instrumentation needed.
 struct strip_debug_info : llvm::PassInfoMixin<strip_debug_info> {
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): the pass manager's interface
     llvm::PreservedAnalyses run(llvm::Module& m, llvm::ModuleAnalysisManager&) {
         return llvm::StripDebugInfo(m) ? llvm::PreservedAnalyses::none() : llvm::PreservedAnalyses::all();
     }
@@ -414,10 +414,9 @@ llvm::Optional<llvm::PGOOptions> profile_options(const xlat386::choices& c) {
             return o;
         }
         if ((*reader)->isIRLevelProfile())
-            o = llvm::PGOOptions(path, "", c.profile_remapping, llvm::PGOOptions::IRUse,
-                                 (*reader)->hasCSIRLevelProfile() ? llvm::PGOOptions::CSIRUse
-                                                                  : llvm::PGOOptions::NoCSAction,
-                                 dip);
+            o = llvm::PGOOptions(
+                path, "", c.profile_remapping, llvm::PGOOptions::IRUse,
+                (*reader)->hasCSIRLevelProfile() ? llvm::PGOOptions::CSIRUse : llvm::PGOOptions::NoCSAction, dip);
     } else if (dip) {
         o = llvm::PGOOptions("", "", "", llvm::PGOOptions::NoAction, llvm::PGOOptions::NoCSAction, true);
     }
@@ -449,9 +448,8 @@ void add_entry_exit_calls(llvm::PassBuilder& pb) {
 void add_instrumentation(llvm::PassBuilder& pb, llvm::Module& m, const xlat386::choices& c, bool strip,
                          bool data_sections) {
     if (c.sanitizers & san::local_bounds)
-        pb.registerScalarOptimizerLateEPCallback([](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) {
-            fpm.addPass(llvm::BoundsCheckingPass());
-        });
+        pb.registerScalarOptimizerLateEPCallback(
+            [](llvm::FunctionPassManager& fpm, llvm::OptimizationLevel) { fpm.addPass(llvm::BoundsCheckingPass()); });
     pb.registerOptimizerLastEPCallback([&c, data_sections](llvm::ModulePassManager& mpm, llvm::OptimizationLevel l) {
         add_sanitizers(mpm, l, c, data_sections);
     });
@@ -524,15 +522,14 @@ void optimise(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibrar
     pb.registerLoopAnalyses(lam);
     pb.crossRegisterProxies(lam, fam, cgam, mam);
     if (level == opt_level::O0 && !c.sanitizers) drop_lifetime_markers(m);
-    llvm::ModulePassManager mpm = level == opt_level::O0
-                                      ? pb.buildO0DefaultPipeline(llvm::OptimizationLevel::O0)
-                                      : pb.buildPerModuleDefaultPipeline(pipeline_level(level));
+    llvm::ModulePassManager mpm = level == opt_level::O0 ? pb.buildO0DefaultPipeline(llvm::OptimizationLevel::O0)
+                                                         : pb.buildPerModuleDefaultPipeline(pipeline_level(level));
     mpm.run(m, mam);
 }
 
 // Generates the code of m into out, which the caller commits.
-bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibraryInfoImpl& tlii,
-              host::output_file& out, llvm::CodeGenFileType type, const xlat386::choices& c) {
+bool generate(llvm::Module& m, llvm::TargetMachine& tm, const llvm::TargetLibraryInfoImpl& tlii, host::output_file& out,
+              llvm::CodeGenFileType type, const xlat386::choices& c) {
     if (!out.is_open()) return false;
     // The table of address-taken functions lets the linker fold identical
     // code; the system assembler, which reads the assembly, knows no such
@@ -599,13 +596,8 @@ int main(int argc, char** argv) {
     LLVMInitializeX86AsmParser();  // inline assembly
     initialise_portable_targets();
 
-    // The context (with the modules it owns) and the target machine stay
-    // until the process ends, held by statics so that a leak checker sees
-    // them: freeing an optimised program costs time and gains nothing.
-    static auto* context = new llvm::LLVMContext;
-    llvm::LLVMContext& ctx = *context;
     current = w.input;
-    host::route_llvm_errors(ctx, current);
+    llvm::LLVMContext& ctx = host::tool_context(current);
     static xlat386::choices chosen;
     llvm::Module& m = *host::read_capsule(ctx, w.input, [](llvm::Module& mod) {
                            chosen = read_choices(mod);
@@ -629,8 +621,7 @@ int main(int argc, char** argv) {
     if (m.getTargetTriple().empty()) m.setTargetTriple(target);
     install_portable(m, target, w.input);
     if (!host::same_target(m.getTargetTriple(), target))
-        host::fatal("%s is a capsule for %s, not for %s", w.input.c_str(), m.getTargetTriple().c_str(),
-                    target.c_str());
+        host::fatal("%s is a capsule for %s, not for %s", w.input.c_str(), m.getTargetTriple().c_str(), target.c_str());
 
     // Opened before the long work, so that an output that cannot be written
     // is said at once.
@@ -647,6 +638,8 @@ int main(int argc, char** argv) {
     bool gcov = chosen.coverage_notes || chosen.coverage_data;
     bool strip = !w.debug && describes(m);
     if (strip && !gcov) llvm::StripDebugInfo(m);
+    // Kept to the end of the process, as the context is (statics that a leak
+    // checker sees): freeing an optimised program costs time and gains nothing.
     static llvm::TargetMachine* machine = target_machine(m, w, chosen).release();
     llvm::TargetMachine& tm = *machine;
     if (host::error_count()) return 1;

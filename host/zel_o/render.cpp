@@ -18,9 +18,15 @@ struct builtin_style {
 
 // What the tree's zel_db says too.
 constexpr builtin_style builtin[] = {
-    {"error", "error", "1;31"},  {"fatal", "fatal error", "1;31"}, {"warning", "warning", "1;35"},
-    {"remark", "remark", "1;34"}, {"note", "note", "1;36"},        {"location", "", "1"},
-    {"message", "", "1"},        {"caret", "", "1;32"},            {"range", "", "32"},
+    {"error", "error", "1;31"},
+    {"fatal", "fatal error", "1;31"},
+    {"warning", "warning", "1;35"},
+    {"remark", "remark", "1;34"},
+    {"note", "note", "1;36"},
+    {"location", "", "1"},
+    {"message", "", "1"},
+    {"caret", "", "1;32"},
+    {"range", "", "32"},
     {"header", "", ""},
 };
 
@@ -45,7 +51,8 @@ std::string_view next_word(std::string_view& rest) {
 }
 
 bool valid_colour(std::string_view sgr) {
-    return !sgr.empty() && std::all_of(sgr.begin(), sgr.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+    return !sgr.empty() &&
+           std::all_of(sgr.begin(), sgr.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
 }
 
 // Text in a colour, or plain.
@@ -101,7 +108,8 @@ std::string caret_line(std::string_view source, unsigned caret, std::string_view
 
 database default_database() {
     database db;
-    for (const auto& b : builtin) db.styles.push_back({std::string(b.name), std::string(b.label), std::string(b.colour)});
+    for (const auto& b : builtin)
+        db.styles.push_back({std::string(b.name), std::string(b.label), std::string(b.colour)});
     return db;
 }
 
@@ -148,7 +156,8 @@ std::string render(std::string_view errors, const database& db, bool colour) {
         auto f = host::split_record(line);
         if (f[0] == host::record_diagnostic && f.size() == 6) {
             const style* s = find_style(db, f[1]);
-            for (auto it = includes.rbegin(); it != includes.rend(); ++it) out += "In file included from " + *it + ":\n";
+            for (auto it = includes.rbegin(); it != includes.rend(); ++it)
+                out += "In file included from " + *it + ":\n";
             includes.clear();
             std::string location = f[2];
             if (f[3] != "0") location += ':' + f[3] + (f[4] != "0" ? ':' + f[4] : "");

@@ -15,7 +15,6 @@
 // database cannot be read. -version (anywhere after the program's name)
 // first prints zel_o's version line. No LLVM here: zel_o runs after every
 // producer run and must start in no time.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,32 +25,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config.h"
-
+#include "common/lines.h"
 #include "common/message.h"
+#include "common/version.h"
 #include "zel_o/render.h"
 
 namespace {
-
-bool read_file(const char* path, std::string& text) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
 
 bool colour_wanted() {
     if (!::isatty(2) || std::getenv("NO_COLOR")) return false;
@@ -67,9 +46,9 @@ struct colour_word {
 };
 
 constexpr colour_word colour_words[] = {
-    {"-fdiagnostics-color", colour::always},      {"-fdiagnostics-color=always", colour::always},
-    {"-fcolor-diagnostics", colour::always},      {"-fdiagnostics-color=never", colour::never},
-    {"-fno-diagnostics-color", colour::never},    {"-fno-color-diagnostics", colour::never},
+    {"-fdiagnostics-color", colour::always},         {"-fdiagnostics-color=always", colour::always},
+    {"-fcolor-diagnostics", colour::always},         {"-fdiagnostics-color=never", colour::never},
+    {"-fno-diagnostics-color", colour::never},       {"-fno-color-diagnostics", colour::never},
     {"-fdiagnostics-color=auto", colour::automatic},
 };
 
@@ -87,28 +66,28 @@ int main(int argc, char** argv) {
     bool version = false;
     colour choice = colour::automatic;
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "-version")
+        if (argv[i] == host::version_word)
             version = true;
         else if (const colour_word* c = find_colour_word(argv[i]))
             choice = c->choice;
         else
             files.push_back(argv[i]);
     }
-    if (version)
-        std::fprintf(stderr, "%s: version %s (error post-processor of wyc)\n", std::string(host::tool_name()).c_str(), WYC_HOST_VERSION);
+    if (version) std::fprintf(stderr, "%s\n", host::version_line("error post-processor").c_str());
     if (files.empty() && version) return 0;
-    if (files.empty() || files.size() > 2) host::fatal("usage: zel_o error-file [database] [-version] [-fdiagnostics-color[=when]]");
+    if (files.empty() || files.size() > 2)
+        host::fatal("usage: zel_o error-file [database] [-version] [-fdiagnostics-color[=when]]");
     zel::database db = zel::default_database();
     if (files.size() == 2) {
         std::string text;
-        if (!read_file(files[1], text)) host::fatal("cannot read %s: %s", files[1], std::strerror(errno));
+        if (!host::read_file(files[1], text)) host::fatal("cannot read %s: %s", files[1], std::strerror(errno));
         std::vector<std::string> problems;
         db = zel::read_database(text, problems);
         for (const auto& p : problems) host::error("%s: %s", files[1], p.c_str());
         if (host::error_count()) return 1;
     }
     std::string errors;
-    if (!read_file(files[0], errors)) host::fatal("cannot read %s: %s", files[0], std::strerror(errno));
+    if (!host::read_file(files[0], errors)) host::fatal("cannot read %s: %s", files[0], std::strerror(errno));
     bool coloured = choice == colour::automatic ? colour_wanted() : choice == colour::always;
     std::string shown = zel::render(errors, db, coloured);
     std::string_view rest = shown;

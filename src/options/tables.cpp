@@ -297,6 +297,7 @@ constexpr optmap compat_optmap[] = {
     // Accepted with their meaning here.
     {"-save-temps$",             "Ka",                         "keeps every intermediate file, as -Pa"},
     {"--target=$",               "CTG:$1",                     "names the target: this machine's, or another the tree has an environment for"},
+    {"-fsyntax-only",            "Hj|K-|Kj",                   "checks the sources and writes nothing"},
     {"-pipe",                    "",                           "accepted, and has no effect"},
     {"-Qunused-arguments",       "",                           "accepted, and has no effect"},
     {"-no-canonical-prefixes",   "",                           "accepted, and has no effect"},

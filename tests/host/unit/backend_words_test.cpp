@@ -22,6 +22,7 @@ using args = std::vector<std::string_view>;
 using strings = std::vector<std::string>;
 
 TEST(NldWords, ReadsBothForms) {
+    // clang-format off
     struct {
         args words;
         strings libdirs, libs, kept, inputs;
@@ -40,6 +41,7 @@ TEST(NldWords, ReadsBothForms) {
         // Several names kept; -k alone hides nothing.
         {{"-k", "tag", "main", "-k", "tag", "start", "-o", "o", "i"}, {}, {}, {"main", "start"}, {"i"}, false, "o"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         nld::words w = nld::read_words(c.words);
         SCOPED_TRACE(c.output + " from " + std::to_string(c.words.size()) + " words");
@@ -116,7 +118,8 @@ TEST(XlatWords, ReadsBothForms) {
         xlat386::words w = xlat386::read_words(c.words);
         SCOPED_TRACE(c.input + " -> " + c.output);
         EXPECT_EQ(w.error, "");
-        bool named = std::any_of(c.words.begin(), c.words.end(), [](std::string_view a) { return a.starts_with("-O"); });
+        bool named =
+            std::any_of(c.words.begin(), c.words.end(), [](std::string_view a) { return a.starts_with("-O"); });
         EXPECT_EQ(w.level_given, named);
         EXPECT_EQ(w.debug, c.debug);
         EXPECT_EQ(w.nepc, c.nepc);
@@ -149,6 +152,7 @@ TEST(XlatWords, RefusesWhatItCannotHonour) {
 
 TEST(XlatWords, AssemblerOptions) {
     using xlat386::compression;
+    // clang-format off
     struct {
         args words;
         bool noexecstack, relax, fatal, no_warn;
@@ -170,6 +174,7 @@ TEST(XlatWords, AssemblerOptions) {
         // What describes assembly sources changes nothing here.
         {{"-Wa,-g,--gdwarf-5", "-Wa,--gen-debug,--gdwarf-2"}, false, true, false, false, std::nullopt, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         args words = c.words;
         words.insert(words.end(), {"in.t", "out.o"});
@@ -221,10 +226,11 @@ TEST(XlatChoices, ReadsAsClangsDriver) {
         args words;
         bool (*holds)(const choices&);
     } const cases[] = {
-        {{}, [](const choices& c) {
-             return c.sanitizers == 0 && c.recover == kernel && !c.has_coverage() &&
-                    c.coverage_type() == 0 && !c.atomic() && c.default_system_ignorelist && c.unique_section_names &&
-                    c.addrsig && !c.coverage_notes && !c.profile_generate;
+        {{},
+         [](const choices& c) {
+             return c.sanitizers == 0 && c.recover == kernel && !c.has_coverage() && c.coverage_type() == 0 &&
+                    !c.atomic() && c.default_system_ignorelist && c.unique_section_names && c.addrsig &&
+                    !c.coverage_notes && !c.profile_generate;
          }},
         {{"sanitize=address", "sanitize=undefined", "sanitize=bounds", "sanitize=fuzzer-no-link"},
          [](const choices& c) { return c.sanitizers == (san::address | san::local_bounds | san::fuzzer); }},
@@ -265,9 +271,7 @@ TEST(XlatChoices, ReadsAsClangsDriver) {
          [](const choices& c) { return c.track_origins == 0; }},
         {{"sanitize=address", "sanitize-option=-fsanitize-address-use-after-return=always",
           "sanitize-option=-fsanitize-address-destructor=none"},
-         [](const choices& c) {
-             return c.after_return == xlat386::use_after_return::always && !c.module_destructor;
-         }},
+         [](const choices& c) { return c.after_return == xlat386::use_after_return::always && !c.module_destructor; }},
         // Coverage: an instrumentation without a kind means edges; the kind
         // named wins; trace-cmp alone has no kind but is coverage still.
         {{"sanitize-option=-fsanitize-coverage=trace-pc-guard"},
@@ -377,7 +381,8 @@ TEST(XlatChoices, NamesEachWordItCannotHonour) {
         {"debugger-tuning=gdb6", "the debugger is gdb, lldb, sce or dbx"},
         {"opt-level=2x", "the level is one of 0 1 2 3 s z"},
         {"opt-level=", "the level is one of 0 1 2 3 s z"},
-        {"sanitize-option=-mllvm=-inline-threshold=1000", "this installer takes no such LLVM option from clang's driver"},
+        {"sanitize-option=-mllvm=-inline-threshold=1000",
+         "this installer takes no such LLVM option from clang's driver"},
         {"sanitize-option=-mllvm", "this installer knows no such sanitizer option"},
     };
     for (const auto& c : cases) {

@@ -51,7 +51,8 @@ TEST(SpecFile, PlaceholdersAndDamage) {
     EXPECT_EQ(errors[0], "line 1: not a C spec file");
     errors.clear();
     host::read_spec("nuv-spec\t1\ndefine\tfunction\tf\tint (void)\tint\ta.c\t1\t1\t\nunit\ta.c\nuse\tx\n", errors);
-    EXPECT_EQ(errors, (std::vector<std::string>{"line 2: a record before any unit", "line 4: an unknown record 'use'"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"line 2: a record before any unit", "line 4: an unknown record 'use'"}));
 }
 
 TEST(SpecBinder, Parameters) {
@@ -71,8 +72,8 @@ TEST(SpecBinder, WhatConflicts) {
         std::size_t findings;
         bool error;
     } cases[] = {
-        {"same type", ext("define", "object", "n", "int", "", "a.c", 1), ext("use", "object", "n", "int", "", "b.c", 2), 0,
-         false},
+        {"same type", ext("define", "object", "n", "int", "", "a.c", 1), ext("use", "object", "n", "int", "", "b.c", 2),
+         0, false},
         {"int defined, long used", ext("define", "object", "n", "int", "", "a.c", 1),
          ext("use", "object", "n", "long", "", "b.c", 2), 1, true},
         {"defined twice", ext("define", "object", "n", "int", "", "a.c", 1),
@@ -116,7 +117,10 @@ TEST(SpecBinder, CallsThroughNoPrototypeArePromoted) {
         {{"double", "double"}, false},
     };
     for (const auto& c : cases) {
-        spec_unit b{"b.c", {ext("use", "function", "f", "int ()", "int", "b.c", 3, {"noproto"})}, {{"f", c.args, {"b.c", 3, 5}}}, {}};
+        spec_unit b{"b.c",
+                    {ext("use", "function", "f", "int ()", "int", "b.c", 3, {"noproto"})},
+                    {{"f", c.args, {"b.c", 3, 5}}},
+                    {}};
         auto found = binder::check({a, b});
         EXPECT_EQ(found.empty(), c.ok) << c.args.size();
     }
@@ -126,8 +130,8 @@ TEST(SpecBinder, LayoutsOfOneTag) {
     auto unit = [](const char* file, const char* layout) {
         return spec_unit{file, {}, {}, {{"struct point", layout, {file, 1, 8}}}};
     };
-    EXPECT_TRUE(binder::check({unit("a.c", "size 8 align 4; x:int@0; y:int@4"),
-                               unit("b.c", "size 8 align 4; x:int@0; y:int@4")})
+    EXPECT_TRUE(binder::check(
+                    {unit("a.c", "size 8 align 4; x:int@0; y:int@4"), unit("b.c", "size 8 align 4; x:int@0; y:int@4")})
                     .empty());
     auto found = binder::check(
         {unit("a.c", "size 8 align 4; x:int@0; y:int@4"), unit("b.c", "size 16 align 8; x:long@0; y:int@8")});

@@ -13,19 +13,18 @@
 namespace {
 
 // The file as the driver writes it for -TFOO=42 -TBAR -TNEG=-7.
-constexpr std::string_view driver_text =
-    "( make_tokdec ~char variety )\n"
-    "( make_tokdec ~signed_int variety )\n"
-    "\n"
-    "( make_tokdef FOO exp\n"
-    "  ( make_int ~signed_int 42 ) )\n"
-    "\n"
-    "( make_tokdef BAR exp\n"
-    "  ( make_int ~signed_int 1 ) )\n"
-    "\n"
-    "( make_tokdef NEG exp\n"
-    "  ( make_int ~signed_int -7 ) )\n"
-    "\n";
+constexpr std::string_view driver_text = "( make_tokdec ~char variety )\n"
+                                         "( make_tokdec ~signed_int variety )\n"
+                                         "\n"
+                                         "( make_tokdef FOO exp\n"
+                                         "  ( make_int ~signed_int 42 ) )\n"
+                                         "\n"
+                                         "( make_tokdef BAR exp\n"
+                                         "  ( make_int ~signed_int 1 ) )\n"
+                                         "\n"
+                                         "( make_tokdef NEG exp\n"
+                                         "  ( make_int ~signed_int -7 ) )\n"
+                                         "\n";
 
 constexpr std::string_view header = "( make_tokdec ~char variety )\n( make_tokdec ~signed_int variety )\n\n";
 

@@ -18,12 +18,14 @@ namespace {
 // clang's option table, as far as these tests ask it: the options and how
 // many values follow them; any -W word and the -d letters are clang's too.
 int fake_clang(std::string_view word) {
+    // clang-format off
     static const std::map<std::string_view, int> known = {
         {"-std=c99", 0}, {"-std=c11", 0}, {"-static", 0},      {"-MD", 0},       {"-MF", 1},
         {"-MFx.d", 0},   {"-isystem", 1}, {"-isystem/inc", 0}, {"-x", 1},        {"-fPIC", 0},
         {"-fpic", 0},    {"-fno-common", 0}, {"-pedantic", 0}, {"-O0", 0},       {"-c", nuvc::clang_driver},
         {"-o", nuvc::clang_driver},
     };
+    // clang-format on
     if (auto it = known.find(word); it != known.end()) return it->second;
     if (word.starts_with("-W") || word.starts_with("-d")) return 0;
     return nuvc::clang_unknown;
@@ -38,10 +40,9 @@ std::vector<std::string> texts(const std::vector<nuvc::foreign_word>& options) {
 }
 
 TEST(ProducerWords, TheDriversWordsInOrder) {
-    auto w = read(nuvc::role::produce,
-                  {"x.c", "x.j", "-rx.e", "/tree/default.pf", "-version", "-not_ansi", "-wsl", "-g", "-H",
-                   "-f/tree/Xc", "-f/tmp/ts1", "-fPIC", "-e/tmp/te1", "-Iinc", "-I/tree/ansi.api", "-sx.k",
-                   "-object=dir/x.o", "-linked"});
+    auto w = read(nuvc::role::produce, {"x.c", "x.j", "-rx.e", "/tree/default.pf", "-version", "-not_ansi", "-wsl",
+                                        "-g", "-H", "-f/tree/Xc", "-f/tmp/ts1", "-fPIC", "-e/tmp/te1", "-Iinc",
+                                        "-I/tree/ansi.api", "-sx.k", "-object=dir/x.o", "-linked"});
     EXPECT_TRUE(w.errors.empty());
     EXPECT_EQ(w.input, "x.c");
     EXPECT_EQ(w.output, "x.j");
@@ -93,8 +94,8 @@ TEST(ProducerWords, ClangsOptionsKeepTheirOrderAndTheirValues) {
     EXPECT_EQ(w.input, "x.c");  // a value is never taken for a file, nor -static and -std= for the spec file
     EXPECT_TRUE(w.spec_file.empty());
     EXPECT_EQ(texts(w.options),
-              (std::vector<std::string>{"-std=c99", "-MD", "-MF", "deps.d", "-Wall", "?-fno-common", "-isystem",
-                                        "/sys", "-static", "-std=c11", "?-fmax-errors=3", "?-flto=auto", "?-flto",
+              (std::vector<std::string>{"-std=c99", "-MD", "-MF", "deps.d", "-Wall", "?-fno-common", "-isystem", "/sys",
+                                        "-static", "-std=c11", "?-fmax-errors=3", "?-flto=auto", "?-flto",
                                         "?-fno-fat-lto-objects", "-pedantic"}));
 }
 
@@ -106,14 +107,14 @@ TEST(ProducerWords, NepcTakesNoPortabilityFile) {
 }
 
 TEST(ProducerWords, AnFWordIsAStartupFileThenOurFlagThenClangs) {
-    std::set<std::string> files = {"here.h", "/inc/b/found.h", "/inc/a/both.h", "/inc/b/both.h", "/inc/a/fPIC",
-                                   "/inc/a/profile-calls.h"};
+    std::set<std::string> files = {"here.h",        "/inc/b/found.h", "/inc/a/both.h",
+                                   "/inc/b/both.h", "/inc/a/fPIC",    "/inc/a/profile-calls.h"};
     auto is_file = [&](const std::string& p) { return files.count(p) > 0; };
     struct {
         const char* word;
-        const char* startup;      // the file it names
-        const char* clang_word;   // else clang's word for it
-        const char* error;        // else why it is refused
+        const char* startup;     // the file it names
+        const char* clang_word;  // else clang's word for it
+        const char* error;       // else why it is refused
     } cases[] = {
         {"-fhere.h", "here.h", nullptr, nullptr},
         {"-ffound.h", "/inc/b/found.h", nullptr, nullptr},
@@ -140,8 +141,9 @@ TEST(ProducerWords, AnFWordIsAStartupFileThenOurFlagThenClangs) {
 TEST(ProducerWords, SettledWordsKeepTheCommandLinesOrder) {
     std::set<std::string> files = {"/tree/Xc"};
     auto is_file = [&](const std::string& p) { return files.count(p) > 0; };
-    nuvc::words w = read(nuvc::role::produce, {"x.c", "x.j", "-rx.e", "-O0", "-fPIC", "-f/tree/Xc", "-fprofile-calls",
-                                                "-Wall", "-fno-common", "-fno-profile-calls", "-epic", "-fprofile-calls"});
+    nuvc::words w =
+        read(nuvc::role::produce, {"x.c", "x.j", "-rx.e", "-O0", "-fPIC", "-f/tree/Xc", "-fprofile-calls", "-Wall",
+                                   "-fno-common", "-fno-profile-calls", "-epic", "-fprofile-calls"});
     auto s = nuvc::settle_words(w, fake_clang, is_file);
     EXPECT_EQ(s.clang_words, (std::vector<std::string>{"-O0", "-fPIC", "-Wall", "-fno-common"}));
     EXPECT_EQ(s.startups, (std::vector<std::string>{"/tree/Xc"}));
@@ -151,6 +153,7 @@ TEST(ProducerWords, SettledWordsKeepTheCommandLinesOrder) {
 }
 
 // The driver's words for "clang -c x.c -o x.o", cut short.
+// clang-format off
 const std::vector<std::string> driver_args = {
     "-triple", "x86_64-pc-linux-gnu", "-emit-obj", "-clear-ast-before-backend", "-O2", "-Wall",
     "-internal-isystem", "/usr/lib/clang/include", "-internal-externc-isystem", "/usr/include",
@@ -158,6 +161,7 @@ const std::vector<std::string> driver_args = {
 constexpr std::string_view configured[] = {"-internal-isystem", "/usr/lib/clang/include",
                                            "-internal-externc-isystem", "/usr/include",
                                            "-internal-externc-isystem", "/include"};
+// clang-format on
 constexpr std::string_view ours[] = {"-internal-isystem", "/usr/lib/clang/include", "-internal-externc-isystem",
                                      "/usr/include"};
 
@@ -169,11 +173,13 @@ TEST(ProducerMerge, TheProducersWordsWhereTheyTakeEffect) {
     own.include_dirs = {"inc", "/tree/api"};
     auto m = nuvc::merge_words(driver_args, own);
     EXPECT_EQ(m.own_warnings, 2u);
+    // clang-format off
     EXPECT_EQ(m.args, (std::vector<std::string>{
                           "-Wunknown-pragmas", "-Wno-unknown-warning-option", "-disable-llvm-passes", "-triple",
                           "x86_64-pc-linux-gnu", "-emit-obj", "-O2", "-Wall", "-I", "inc", "-I", "/tree/api",
                           "-internal-isystem", "/usr/lib/clang/include", "-internal-externc-isystem", "/usr/include",
                           "-ferror-limit", "19", "-x", "c", "x.c"}));
+    // clang-format on
 }
 
 TEST(ProducerMerge, SystemDirectoriesTheCommandLineChangedStayTheDrivers) {
@@ -183,8 +189,8 @@ TEST(ProducerMerge, SystemDirectoriesTheCommandLineChangedStayTheDrivers) {
     own.include_dirs = {"inc"};
     own.writable_strings = true;
     // --sysroot: other directories.
-    std::vector<std::string> sysroot = {"-isysroot", "/sr", "-internal-externc-isystem", "/sr/usr/include",
-                                        "-x", "c", "x.c"};
+    std::vector<std::string> sysroot = {"-isysroot", "/sr", "-internal-externc-isystem", "/sr/usr/include", "-x",
+                                        "c",         "x.c"};
     EXPECT_EQ(nuvc::merge_words(sysroot, own).args,
               (std::vector<std::string>{"-disable-llvm-passes", "-fwritable-strings", "-isysroot", "/sr", "-I", "inc",
                                         "-internal-externc-isystem", "/sr/usr/include", "-x", "c", "x.c"}));
@@ -218,8 +224,7 @@ TEST(ProducerMerge, WhatTheInstallerIsTold) {
           "-fsanitize-address-use-after-scope", "-faddrsig"},
          {"-fsanitize=address,pointer-compare", "-fno-sanitize-address-use-after-scope",
           "-fsanitize-address-use-after-return=always"},
-         {"sanitize=address", "sanitize=pointer-compare",
-          "sanitize-option=-fno-sanitize-address-use-after-scope",
+         {"sanitize=address", "sanitize=pointer-compare", "sanitize-option=-fno-sanitize-address-use-after-scope",
           "sanitize-option=-fsanitize-address-use-after-return=always"}},
         {{"-fsanitize=alignment,null", "-fsanitize-recover=alignment,null", "-faddrsig"},
          {"-fsanitize=undefined"},

@@ -23,13 +23,12 @@ TEST(ErrorFile, FieldsSurviveTabsNewlinesAndBackslashes) {
 }
 
 TEST(ZelRender, DiagnosticWithSourceCaretAndRanges) {
-    auto text = records({host::error_record("diagnostic", {"warning", "x.c", "2", "10", "odd"}),
-                         host::error_record("source", {"\tint y = a + b;"}),
-                         host::error_record("marks", {"10", "8-9 12-12"})});
-    EXPECT_EQ(zel::render(text, zel::default_database(), false),
-              "x.c:2:10: warning: odd\n"
-              "\tint y = a + b;\n"
-              "\t      ~~^ ~\n");
+    auto text =
+        records({host::error_record("diagnostic", {"warning", "x.c", "2", "10", "odd"}),
+                 host::error_record("source", {"\tint y = a + b;"}), host::error_record("marks", {"10", "8-9 12-12"})});
+    EXPECT_EQ(zel::render(text, zel::default_database(), false), "x.c:2:10: warning: odd\n"
+                                                                 "\tint y = a + b;\n"
+                                                                 "\t      ~~^ ~\n");
 }
 
 TEST(ZelRender, IncludeStackOutermostFirstAndPlacelessDiagnostics) {
@@ -37,13 +36,12 @@ TEST(ZelRender, IncludeStackOutermostFirstAndPlacelessDiagnostics) {
                          host::error_record("diagnostic", {"fatal", "c.h", "1", "10", "gone"}),
                          host::error_record("diagnostic", {"error", "nuvc", "0", "0", "unknown option -zap"}),
                          host::error_record("header", {"2", "/usr/include/x.h"}), "free text\twith a tab"});
-    EXPECT_EQ(zel::render(text, zel::default_database(), false),
-              "In file included from a.c:1:\n"
-              "In file included from b.h:3:\n"
-              "c.h:1:10: fatal error: gone\n"
-              "nuvc: error: unknown option -zap\n"
-              ".. /usr/include/x.h\n"
-              "free text\twith a tab\n");
+    EXPECT_EQ(zel::render(text, zel::default_database(), false), "In file included from a.c:1:\n"
+                                                                 "In file included from b.h:3:\n"
+                                                                 "c.h:1:10: fatal error: gone\n"
+                                                                 "nuvc: error: unknown option -zap\n"
+                                                                 ".. /usr/include/x.h\n"
+                                                                 "free text\twith a tab\n");
 }
 
 TEST(ZelRender, ColoursOnlyWhenAsked) {
@@ -65,10 +63,9 @@ TEST(ZelDatabase, SettingsOverTheBuiltInOnes) {
     EXPECT_TRUE(errors.empty());
     auto text = records({host::error_record("diagnostic", {"error", "x.c", "1", "1", "m"}),
                          host::error_record("source", {"a"}), host::error_record("marks", {"1", ""})});
-    EXPECT_EQ(zel::render(text, db, true),
-              "\033[1mx.c:1:1:\033[0m big trouble: \033[1mm\033[0m\n"
-              "a\n"
-              "\033[4m^\033[0m\n");
+    EXPECT_EQ(zel::render(text, db, true), "\033[1mx.c:1:1:\033[0m big trouble: \033[1mm\033[0m\n"
+                                           "a\n"
+                                           "\033[4m^\033[0m\n");
 }
 
 TEST(ZelDatabase, BadLinesAreNamed) {

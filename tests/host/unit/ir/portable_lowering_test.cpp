@@ -6,10 +6,10 @@
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/Instructions.h>
-#include <llvm/IR/Operator.h>
 #include <llvm/IR/IntrinsicInst.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
+#include <llvm/IR/Operator.h>
 #include <llvm/IR/Verifier.h>
 #include <llvm/MC/TargetRegistry.h>
 #include <llvm/Support/SourceMgr.h>
@@ -137,9 +137,9 @@ TEST(PortableLowering, VaArgBecomesTheTargetsOwnReading) {
         std::uint64_t list_size;  // of the target's va_list
         std::size_t branches;     // conditional branches of five va_args
     } const cases[] = {
-        {"x86_64", 24, 5},   // register save area or overflow area
-        {"aarch64", 32, 10}, // offsets spent, then the register or stack
-        {"riscv64", 8, 0},   // a pointer bumped by 8-byte slots
+        {"x86_64", 24, 5},    // register save area or overflow area
+        {"aarch64", 32, 10},  // offsets spent, then the register or stack
+        {"riscv64", 8, 0},    // a pointer bumped by 8-byte slots
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arch);
@@ -436,9 +436,9 @@ TEST(Retarget, TheProducersLayoutsOfStructsHoldOnEveryTarget) {
             const bool ok = t.triple.substr(0, 6) != "x86_64" || c.x86_64;
             llvm::LLVMContext ctx;
             llvm::SMDiagnostic err;
-            auto m = llvm::parseAssemblyString(
-                layout_and_triple + "%struct.S = type " + c.type + "\n@s = global [2 x %struct.S] zeroinitializer\n", err,
-                ctx);
+            auto m = llvm::parseAssemblyString(layout_and_triple + "%struct.S = type " + c.type +
+                                                   "\n@s = global [2 x %struct.S] zeroinitializer\n",
+                                               err, ctx);
             ASSERT_TRUE(m) << err.getMessage().str();
             int before = host::error_count();
             testing::internal::CaptureStderr();
