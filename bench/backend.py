@@ -5,29 +5,43 @@ One big unit, Lua's sources as one file (as Lua's own onelua.c makes it, from
 Debian's source package, which bench/portable.py fetches), is compiled by clang to IR with its passes off, as
 the producer hands a capsule on. xlat386 then installs that capsule, and
 clang compiles the same IR to an object (`clang -c x.bc`, its back end
-alone), at -O0 with debugging information and at -O2; the objects must be
-the same. Figures: time and peak resident memory of xlat386 against
+alone), at -O0 with debugging information and at -O2; at -O0 the objects
+must be the same, at -O2 xlat386 generates the big unit's code in parts on
+several threads (host/xlat386/parts.h), and its object must be the same as
+on one thread. Figures: time and peak resident memory of xlat386 against
 clang's, and of the whole driver (`wyc -c onelua.c`, producer to object)
-against clang compiling the C source.
+against clang compiling the C source, for a debugging build (-O0 -g, and
+-g alone, which is -O0 under host as under clang) and at -O2, there
+against gcc too. A debugging
+build of a whole project, mica's sources compiled one by one, comes last.
+The driver's peak resident memory is that of its largest tool (a process's
+figure takes in the children it waited for).
 
-Rounds alternate which side goes first (bench/tools/pair); each figure is
-the median of the per-round ratios, never a lone absolute time.
+Rounds alternate which side goes first; each figure is the median of the
+per-round ratios, never a lone absolute time. Run alone, the script gives
+the processor time's ratio too (user and system time, the children's
+included), which a machine shared with other work disturbs less than the
+time on the clock.
 
-    python3 bench/backend.py [--rounds N] [--wyc PATH] [--clang PATH] [--pair PATH]
+    python3 bench/backend.py [--rounds N] [--wyc PATH] [--clang PATH]
 """
 import argparse
 import filecmp
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from portable import lua_source  # noqa: E402  (Debian's Lua, fetched once into bench/cache/)
+from host import compile_commands  # noqa: E402  (a project's compile commands, from its make)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROJECT = os.path.join(ROOT, 'tests', 'projects', 'mica')
 
 # The order of Lua's own onelua.c: the core, the libraries, the interpreter.
 LUA_UNITS = ('lzio lctype lopcodes lmem lundump ldump lstate lgc llex lcode lparser ldebug lfunc '
@@ -51,16 +65,28 @@ def one_unit(work):
     return path, ['-I' + src, '-I' + work]
 
 
-def alternated(pair, rounds, a, b, cwd):
-    """Per side, the (time, peak RSS) of each run, run alternately."""
-    out = subprocess.run([pair, str(rounds)] + a + ['--'] + b, cwd=cwd, check=True,
-                         capture_output=True, text=True).stdout
+def spawned(args, cwd):
+    """(wall ns, peak RSS KiB, processor seconds) of one run of args; the
+    figures of a process take in those of the children it waited for (the
+    driver's tools), the peak being that of the largest."""
+    start = time.perf_counter_ns()
+    with open(os.devnull, 'w') as null:
+        child = subprocess.Popen(args, cwd=cwd, stdout=null, stderr=null)
+        _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter_ns() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit('backend.py: a measured command failed: %s' % ' '.join(args))
+    return wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+
+
+def alternated(rounds, a, b, cwd):
+    """Per side, the (time, peak RSS, processor time) of each run, the side
+    that goes first swapped every round."""
     runs = {'A': [], 'B': []}
-    for line in out.splitlines():
-        side, ns, rss, _, status = line.split()
-        if status != '0':
-            sys.exit('backend.py: a measured command failed: %s' % ' '.join(a if side == 'A' else b))
-        runs[side].append((int(ns), int(rss)))
+    for i in range(rounds):
+        for side in ('AB' if i % 2 == 0 else 'BA'):
+            runs[side].append(spawned(a if side == 'A' else b, cwd))
     return runs['A'], runs['B']
 
 
@@ -69,11 +95,40 @@ def ratio(a, b, field):
     return statistics.median(values), min(values), max(values)
 
 
-def measure(wyc, rounds=5, clang='clang', pair=os.path.join(ROOT, 'build-bench', 'bench-tools', 'pair')):
-    """Rows (figure, time ratio and range, memory ratio, goal) for the table;
-    wyc is the installed driver, whose tree holds the installer."""
+def row(name, a, b, goal):
+    """(name, time ratio, its range, memory ratio, goal, processor time ratio)."""
+    return (name,) + ratio(a, b, 0) + (ratio(a, b, 1)[0], goal, ratio(a, b, 2)[0])
+
+
+def project_rows(work, wyc, clang, rounds):
+    """A debugging build of mica, every source compiled one by one with the
+    project's own commands at -O0 -g, through the driver and through clang:
+    one script per compiler, timed whole."""
+    src = os.path.join(work, 'mica')
+    shutil.copytree(PROJECT, src)
+    commands = compile_commands(src, ['mica', 'test_mica'])
+    scripts = []
+    for name, cc in (('wyc', wyc), ('clang', clang)):
+        script = os.path.join(work, 'build-%s.sh' % name)
+        with open(script, 'w') as f:
+            f.write('set -e\n')
+            for c in commands:
+                os.makedirs(os.path.join(src, os.path.dirname(c[c.index('-o') + 1])), exist_ok=True)
+                words = [cc] + [w for w in c[1:] if not w.startswith('-O')] + ['-O0', '-g']
+                words += ['-gdwarf-4'] if cc == clang else []
+                f.write(' '.join(shlex.quote(w) for w in words) + '\n')
+        scripts.append(['/bin/sh', script])
+    a, b = alternated(rounds, scripts[0], scripts[1], src)
+    return row('build of mica, %d sources one by one: wyc -O0 -g / clang -O0 -g -gdwarf-4' % len(commands), a, b,
+               'at most 1.0')
+
+
+def measure(wyc, rounds=5, clang='clang', processor=False):
+    """Rows (figure, time ratio and range, memory ratio, goal) for the table,
+    with processor, the processor time's ratio too; wyc is the installed
+    driver, whose tree holds the installer."""
     xlat = os.path.join(os.path.dirname(os.path.dirname(wyc)), 'lib', 'wyc', 'lin_i386', 'bin', 'xlat386')
-    clang = shutil.which(clang) or clang  # pair runs a path, not a name
+    clang = shutil.which(clang) or clang
     rows = []
     with tempfile.TemporaryDirectory(prefix='wyc-bench-backend-') as work:
         source, flags = one_unit(work)
@@ -84,7 +139,7 @@ def measure(wyc, rounds=5, clang='clang', pair=os.path.join(ROOT, 'build-bench',
                                               '-o', capsule])
             ours = [xlat, '-c', level] + (['-H'] if debug else []) + [capsule, os.path.join(work, 'x.o')]
             theirs = [clang, level, '-c', capsule, '-o', os.path.join(work, 'c.o')]
-            a, b = alternated(pair, rounds, ours, theirs, work)
+            a, b = alternated(rounds, ours, theirs, work)
             if debug and not filecmp.cmp(os.path.join(work, 'x.o'), os.path.join(work, 'c.o'), shallow=False):
                 sys.exit('backend.py: at %s xlat386 and clang wrote different objects' % level)
             if not debug:
@@ -94,21 +149,26 @@ def measure(wyc, rounds=5, clang='clang', pair=os.path.join(ROOT, 'build-bench',
                     sys.exit('backend.py: at %s xlat386 wrote another object on one thread' % level)
             name = 'xlat386 %s%s / clang %s%s -c onelua.bc (its back end)' % (
                 level, ' -H' if debug else '', level, ' -g' if debug else '')
-            rows.append((name,) + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0'))
-        # The debugging build; then the optimised one, against the faster of
-        # clang and gcc (the goal binds both).
-        gcc = shutil.which('gcc')
-        for level, g, wt, other in (('-O0', ['-g'], ['-Wt,-O0'], clang), ('-O2', [], ['-O2'], clang),
-                                    ('-O2', [], ['-O2'], gcc)):
-            if not other:
-                continue
-            ours = [wyc] + g + wt + flags + ['-c', source, '-o', os.path.join(work, 'w.o')]
-            theirs = [other, level] + g + flags + ['-c', source, '-o', os.path.join(work, 'c.o')]
-            a, b = alternated(pair, rounds, ours, theirs, work)
-            rows.append(('wyc %s-c onelua.c / %s %s%s -c onelua.c' % (
-                ' '.join(g + wt) + ' ' if g or wt else '', os.path.basename(other), level, ' -g' if g else ''),)
-                        + ratio(a, b, 0) + (ratio(a, b, 1)[0], 'at most 1.0' if g else 'at most 0.9'))
-    return rows
+            rows.append(row(name, a, b, 'at most 1.0'))
+        # The driver's words, clang's level and words, the goal; a debugging
+        # build's object is clang's, byte for byte.
+        # -g under host is DWARF 4, as the system's debugger and valgrind read it.
+        for ours, level, theirs, goal in ((['-O0', '-g'], '-O0', ['-g', '-gdwarf-4'], 'at most 1.0'),
+                                          (['-g'], '', ['-g', '-gdwarf-4'], 'at most 1.0'),
+                                          (['-O2'], '-O2', [], 'at most 0.9')):
+            # The optimised build against the faster of clang and gcc: the goal binds both.
+            for other in [clang] + ([shutil.which('gcc')] if level == '-O2' and shutil.which('gcc') else []):
+                a, b = alternated(rounds, [wyc] + ours + flags + ['-c', source, '-o', os.path.join(work, 'w.o')],
+                                  [other] + ([level] if level else []) + theirs + flags +
+                                  ['-c', source, '-o', os.path.join(work, 'c.o')], work)
+                if level != '-O2' and not filecmp.cmp(os.path.join(work, 'w.o'), os.path.join(work, 'c.o'),
+                                                      shallow=False):
+                    sys.exit('backend.py: wyc %s and clang wrote different objects' % ' '.join(ours))
+                rows.append(row('wyc %s-c onelua.c / %s %s-c onelua.c' % (
+                    ''.join(w + ' ' for w in ours), os.path.basename(other),
+                    ''.join(w + ' ' for w in [level] + theirs if w)), a, b, goal))
+        rows.append(project_rows(work, wyc, clang, rounds))
+    return rows if processor else [r[:-1] for r in rows]
 
 
 def main():
@@ -116,14 +176,11 @@ def main():
     parser.add_argument('--rounds', type=int, default=5)
     parser.add_argument('--wyc', default=os.path.join(ROOT, 'build', 'dist', 'bin', 'wyc'))
     parser.add_argument('--clang', default='clang')
-    parser.add_argument('--pair', default=os.path.join(ROOT, 'build-bench', 'bench-tools', 'pair'))
     opts = parser.parse_args()
-    if not os.access(opts.pair, os.X_OK):
-        sys.exit('backend.py: no %s; run bench/run.py once, or give --pair' % opts.pair)
-    print('| figure | time (median) | range | peak RSS | goal |')
-    print('|---|---|---|---|---|')
-    for name, med, lo, hi, rss, goal in measure(opts.wyc, opts.rounds, opts.clang, opts.pair):
-        print('| %s | %.2f | %.2f-%.2f | %.2f | %s |' % (name, med, lo, hi, rss, goal))
+    print('| figure | time (median) | range | peak RSS | processor time | goal |')
+    print('|---|---|---|---|---|---|')
+    for name, med, lo, hi, rss, goal, cpu in measure(opts.wyc, opts.rounds, opts.clang, processor=True):
+        print('| %s | %.2f | %.2f-%.2f | %.2f | %.2f | %s |' % (name, med, lo, hi, rss, cpu, goal))
 
 
 if __name__ == '__main__':

@@ -6,6 +6,7 @@
 #include <llvm/ADT/SmallVector.h>
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/Config/llvm-config.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 
 #include "common/llvm_errors.h"
@@ -168,18 +170,32 @@ capsule_module read_plain(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode,
 }
 
 // The module of a capsule's bitcode, read whole.
-capsule_module read_whole(llvm::LLVMContext& ctx, llvm::MemoryBufferRef bitcode, bool sealed,
-                          bodies_callback before_bodies = nullptr) {
-    if (!sealed) return read_plain(ctx, bitcode, before_bodies);
-    auto module = llvm::getLazyBitcodeModule(bitcode, ctx);
+capsule_module read_whole(llvm::LLVMContext& ctx, const capsule_file& file, bodies_callback before_bodies = nullptr) {
+    if (!file.sealed) return read_plain(ctx, bitcode_of(file), before_bodies);
+    auto module = llvm::getLazyBitcodeModule(bitcode_of(file), ctx);
     if (!module) return {nullptr, capsule_kind::damaged, llvm::toString(module.takeError()), false};
     if (before_bodies) before_bodies(**module);
-    if (llvm::Error e = (*module)->materializeAll())
+    if (llvm::Error e = read_bodies(**module, file))
         return {nullptr, capsule_kind::damaged, llvm::toString(std::move(e)), false};
     return {std::move(*module), capsule_kind::sealed, {}, false};
 }
 
 }  // namespace
+
+llvm::Error read_bodies(llvm::Module& m, const capsule_file& file) {
+    if (llvm::Error e = m.materializeMetadata()) return e;
+    // Read whole, a module with debugging information ends with a run of
+    // the whole verifier (LLVM's upgrade of that information), a tenth of an
+    // unoptimised install. Sealed by a tool on this LLVM, the module is what
+    // its writer wrote, which nothing needs to upgrade: the bodies alone are
+    // read. Any other is upgraded as LLVM upgrades it.
+    llvm::Expected<std::string> producer = llvm::getBitcodeProducerString(bitcode_of(file));
+    if (!producer) return producer.takeError();
+    if (!file.sealed || *producer != "LLVM" LLVM_VERSION_STRING) return m.materializeAll();
+    for (llvm::Function& f : m)
+        if (llvm::Error e = f.materialize()) return e;
+    return llvm::Error::success();
+}
 
 capsule_bytes inspect_capsule(std::string_view file) {
     bool wrapped = file.starts_with(wrapper_magic);
@@ -214,8 +230,8 @@ capsule_module parse_capsule(llvm::LLVMContext& ctx, std::string_view bytes, con
     capsule_bytes inspected = inspect_capsule(bytes);
     if (inspected.kind == capsule_kind::foreign || inspected.kind == capsule_kind::damaged)
         return {nullptr, inspected.kind, inspected.why, false};
-    llvm::MemoryBufferRef bitcode(llvm::StringRef(inspected.bitcode.data(), inspected.bitcode.size()), name);
-    return read_whole(ctx, bitcode, inspected.kind == capsule_kind::sealed);
+    capsule_file file{name, nullptr, inspected.bitcode, inspected.kind == capsule_kind::sealed};
+    return read_whole(ctx, file);
 }
 
 std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule_file& file) {
@@ -224,16 +240,21 @@ std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule
         if (!read.module) damaged(file.path, read.why);
         return std::move(read.module);
     }
-    auto module = llvm::getLazyBitcodeModule(bitcode_of(file), ctx, /*ShouldLazyLoadMetadata=*/false);
+    // The metadata (most of a capsule with debugging information) only
+    // when the bodies are read: a capsule that is copied as it is needs
+    // none of it.
+    auto module = llvm::getLazyBitcodeModule(bitcode_of(file), ctx, /*ShouldLazyLoadMetadata=*/true);
     if (!module) damaged(file.path, llvm::toString(module.takeError()));
     return std::move(*module);
 }
 
 std::unique_ptr<llvm::Module> read_capsule(llvm::LLVMContext& ctx, const std::string& path,
                                            void (*before_bodies)(llvm::Module&)) {
-    capsule_file file = load_capsule(path);
-    // Read whole, the module no longer needs the file's bytes.
-    capsule_module read = read_whole(ctx, bitcode_of(file), file.sealed, before_bodies);
+    // The file stays with the module, whose reader reads from it to the end
+    // (read_bodies), in place.
+    static std::deque<capsule_file> files;
+    capsule_file& file = files.emplace_back(load_capsule(path));
+    capsule_module read = read_whole(ctx, file, before_bodies);
     if (!read.module) damaged(path, read.why);
     return std::move(read.module);
 }

@@ -97,6 +97,12 @@ capsule_file load_capsule(const std::string& path);
 // verified. Reports a damaged capsule and leaves with exit status 1.
 std::unique_ptr<llvm::Module> open_capsule(llvm::LLVMContext& ctx, const capsule_file& file);
 
+// Reads the bodies of the module that open_capsule opened from file, as
+// LLVM's materializeAll does, but for the upgrade that a capsule sealed on
+// this LLVM needs none of (its reader then stays with the module, reading
+// from file).
+llvm::Error read_bodies(llvm::Module& m, const capsule_file& file);
+
 // Reads the capsule at path whole; reports naming the file and leaves with
 // exit status 1 when it cannot be read, is not a capsule or is damaged.
 // With before_bodies, that is called once the module-level part is read

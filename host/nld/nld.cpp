@@ -163,10 +163,13 @@ void keep_weak_references(llvm::Module& m, const std::set<std::string, std::less
     }
 }
 
-// Whether lib defines something that m uses but does not define.
+// Whether lib defines something that m uses but does not define. An inline
+// body (available_externally, as a C library's headers give tolower one
+// under optimisation) is no definition of the external: m's unit did
+// without it when it was compiled, and no link ever needs it.
 bool needed(const llvm::Module& lib, const llvm::Module& m) {
     for (const llvm::GlobalValue& gv : lib.global_values()) {
-        if (gv.isDeclaration() || gv.hasLocalLinkage()) continue;
+        if (gv.isDeclarationForLinker() || gv.hasLocalLinkage()) continue;
         const llvm::GlobalValue* use = m.getNamedValue(gv.getName());
         if (use && use->isDeclaration()) return true;
     }
@@ -201,7 +204,7 @@ void link_libraries(llvm::Linker& linker, llvm::Module& m, std::vector<capsule>&
             if (!lib.module) lib.module = host::open_capsule(m.getContext(), lib.file);  // a second pass reads it again
             if (!needed(*lib.module, m)) continue;
             if (portable(lib)) {
-                if (llvm::Error e = lib.module->materializeAll()) damaged(lib.file.path, std::move(e));
+                if (llvm::Error e = host::read_bodies(*lib.module, lib.file)) damaged(lib.file.path, std::move(e));
                 retarget(lib);
             }
             if (linker.linkInModule(std::move(lib.module), llvm::Linker::LinkOnlyNeeded)) return;
@@ -235,13 +238,14 @@ int main(int argc, char** argv) {
     capsule& first = inputs.front();
     bool alone = inputs.size() == 1 && !w.hide && !first.module->getTargetTriple().empty() && !portable(first);
     for (const capsule& lib : libs) alone = alone && !needed(*lib.module, *first.module);
-    // Every body is read, even of a capsule that is then copied as it is, so
-    // that damage is reported here, naming the file the user knows.
-    current = first.file.path;
-    if (llvm::Error e = first.module->materializeAll()) damaged(first.file.path, std::move(e));
     // The capsule needs nothing from its libraries: what it is, it stays,
-    // byte for byte (sealed, if it was not).
+    // byte for byte (sealed, if it was not). A plain one was read whole and
+    // verified when it was opened, so that damage is reported here, naming
+    // the file the user knows; a sealed one is vouched for by its seal, and
+    // its bodies are never read.
+    current = first.file.path;
     if (alone) return host::copy_capsule(first.file, w.output) ? 0 : 1;
+    if (llvm::Error e = host::read_bodies(*first.module, first.file)) damaged(first.file.path, std::move(e));
 
     retarget(first);
     llvm::Module& m = *first.module.release();
@@ -258,7 +262,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < inputs.size() && !host::error_count(); ++i) {
         capsule& c = inputs[i];
         current = c.file.path;
-        if (llvm::Error e = c.module->materializeAll()) damaged(c.file.path, std::move(e));
+        if (llvm::Error e = host::read_bodies(*c.module, c.file)) damaged(c.file.path, std::move(e));
         retarget(c);
         if (c.module->getTargetTriple().empty()) c.module->setTargetTriple(m.getTargetTriple());
         if (c.module->getDataLayoutStr().empty()) c.module->setDataLayout(m.getDataLayout());

@@ -540,9 +540,14 @@ int compile(nuvc::role r, const nuvc::words& w, const nuvc::settled& s, const nu
         }
         return ok ? 0 : fail(deps, w, false);
     }
-    produce_action act(how, w, s.portable);
+    // The action (with the IR's context) and the module stay until the
+    // process ends, held by statics so that a leak checker sees them, as the
+    // compiler keeps its AST: freeing a unit's IR costs a twentieth of its
+    // compile and gains nothing.
+    static auto* action = new produce_action(how, w, s.portable);
+    produce_action& act = *action;
     if (!ci.ExecuteAction(act)) return fail(deps, w, act.spec_written);
-    std::unique_ptr<llvm::Module> module = act.takeModule();
+    static llvm::Module* module = act.takeModule().release();
     if (!module) return fail(deps, w, act.spec_written);
     record_codegen(*module, installer_words(ci.getInvocation(), merged.args, s.clang_words, job));
     // Other marks made for after inlining (-finstrument-functions-after-

@@ -2,6 +2,7 @@
 
 #include <llvm/Support/Signals.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -99,6 +100,11 @@ void* run(void* arg) {
 
 int run_on_deep_stack(const std::function<int()>& compile) {
     job j{&compile};
+    // The compiling thread allocates from the first thread's heap, which
+    // grows by large steps: a heap of its own would grow by each
+    // allocation's pages, one system call each (thousands in a big unit),
+    // while the first thread only waits.
+    ::mallopt(M_ARENA_MAX, 1);
     pthread_attr_t attr;
     pthread_t thread;
     bool made = ::pthread_attr_init(&attr) == 0 && ::pthread_attr_setstacksize(&attr, deep_stack) == 0 &&
